@@ -30,7 +30,9 @@ SEModule_base::SEModule_base(SEHostCallback callback, void* host_context)
   m_record.dispatcher = &SEModule_base::DispatcherEntry;
   m_record.process = m_process.function;
   m_record.event = &SEModule_base::EventEntry;
-  m_detached_pin.Init(this, -1, DT_ENUM, nullptr);
+  // The stand-in belongs to no module: the host never created its pin, so it
+  // transmits nothing and asks the host nothing.
+  m_detached_pin.Init(nullptr, -1, DT_ENUM, nullptr);
 }
 
 SEModule_base::~SEModule_base() { delete[] m_pins; }

@@ -61,7 +61,8 @@ class SEModule_base {
   SEModuleRecord m_record;
   SEProcessDescriptor m_process;
   int32_t m_pin_count;
-  // Answers GetPin for an index the host never created: inert, reads as 0.
+  // Answers GetPin for an index the host never created: inert, reads as 0,
+  // makes no host call.
   SEPin m_detached_pin;
 };
 

@@ -81,6 +81,38 @@ TEST_F(PinTableTest, NoHostPinsLeavesTheTableEmptyAndGetPinReportsIt) {
   EXPECT_FALSE(pin->IsConnected());
 }
 
+// A pin the host never created has no host index: whatever a module does
+// with the stand-in it got, the host must not hear of a pin -1.
+TEST_F(PinTableTest, StandInPinMakesNoHostCall) {
+  const struct {
+    const char* what;
+    int32_t host_pins;
+    int32_t index;
+    const char* report;
+  } cases[] = {
+      {"no pin table", 0, 0, "m_pins != 0"},
+      {"one past the host's pins", 2, 2, "index >= 0 && index < m_pin_count"},
+      {"far past the host's pins", 2, 1000, "index >= 0 && index < m_pin_count"},
+      {"negative index", 2, -1, "index >= 0 && index < m_pin_count"},
+  };
+  module.declarations = {Declare(DT_FSAMPLE, DR_OUT), Declare(DT_FLOAT), Declare(DT_FSAMPLE)};
+  for (const auto& c : cases) {
+    host.pin_count = c.host_pins;
+    module.Open();
+    host.Clear();
+    host.connected[-1] = 1;  // a host that would answer for any index
+    AssertRecorder::Reports().clear();
+    SEPin* pin = module.GetPin(c.index);
+    ASSERT_NE(pin, nullptr) << c.what;
+    pin->TransmitStatus(100, PS_ONE_CHANGE);
+    EXPECT_FALSE(pin->IsConnected()) << c.what;
+    EXPECT_TRUE(host.calls.empty()) << c.what << ": " << host.calls.size() << " host calls";
+    ASSERT_EQ(AssertRecorder::Reports().size(), 1u) << c.what;
+    EXPECT_EQ(AssertRecorder::Reports()[0].expression, c.report) << c.what;
+    EXPECT_EQ(AssertRecorder::Reports()[0].source, "SEModule_base") << c.what;
+  }
+}
+
 TEST_F(PinTableTest, InternalStorageByDataType) {
   host.pin_count = 5;
   host.buffers[3] = buffer;

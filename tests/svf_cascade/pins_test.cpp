@@ -7,6 +7,7 @@
 
 #include "fake_host.h"
 #include "module.h"
+#include "svf_fixture.h"
 
 namespace {
 
@@ -151,6 +152,19 @@ TEST(SvfPins, OutsideTheWindowOpenSelectsNothingToProcess) {
     EXPECT_EQ(host.CountOf(HOST_PROCESS_CHANGED), 0);
     record->process(record->object, 0, 64);
     record->dispatcher(record, MOD_CLOSE, 0, 0, nullptr, 0.0f);
+  }
+}
+
+// A host may create only the first few pins. The filter still runs on them,
+// but its output pin does not exist: no status may be sent for it, neither
+// from the pin handlers nor once the output settles.
+TEST(SvfPins, HostWithOnlyTheFirstPinsGetsNoOutputStatus) {
+  for (int32_t created = 1; created <= Module::PIN_OUTPUT; ++created) {
+    SvfDriver d(64);
+    d.host.pin_count = created;
+    d.Start(1, 0);
+    for (int block = 0; block < 4; ++block) d.ProcessBlock();
+    EXPECT_EQ(d.host.CountOf(HOST_PIN_STATUS), 0) << created << " pins";
   }
 }
 
