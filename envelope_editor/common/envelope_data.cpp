@@ -32,11 +32,15 @@ EnvelopeData DefaultEditorEnvelope() {
 }
 
 void MakePlayable(EnvelopeData& d) {
-  // The editor's own rule for a stage count it cannot show.
-  if (d.active_stages < 1 || d.active_stages > ENV_STAGES) d.active_stages = ENV_STAGES;
-  // The node lists of "Sustain Stage" and "Repeat From Stage".
-  if (d.sustain_node < 1 || d.sustain_node > ENV_STAGES - 1) d.sustain_node = NODE_OFF;
-  if (d.repeat_node < REPEAT_START || d.repeat_node > ENV_STAGES - 2) d.repeat_node = NODE_OFF;
-  for (int32_t i = 0; i < ENV_STAGES; ++i)
-    if (d.shape[i] < 0 || d.shape[i] >= SHAPE_COUNT) d.shape[i] = SHAPE_LINEAR;
+  // A stage end starts the next stage while it is below the count: more than
+  // eight would start a ninth. A count below 1 plays stage 1 and ends.
+  if (d.active_stages > ENV_STAGES) d.active_stages = ENV_STAGES;
+  // A sustain node is held at its own level and released into the stage
+  // after it: node 0 has no level of its own there, nodes from 8 on no
+  // stage after them. A negative node is never reached and indexes nothing.
+  if (d.sustain_node == 0 || d.sustain_node >= ENV_STAGES) d.sustain_node = NODE_OFF;
+  // A repeat starts the stage that leaves its node: nodes 0 to 7.
+  if (d.repeat_node != NODE_OFF && (d.repeat_node < REPEAT_START || d.repeat_node >= ENV_STAGES))
+    d.repeat_node = NODE_OFF;
+  // Shapes index nothing: one the engine does not know plays as "Linear".
 }

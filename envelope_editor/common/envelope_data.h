@@ -28,7 +28,8 @@ EnvelopeData StartupEnvelope();
 // What the editor puts into an envelope whose text is empty.
 EnvelopeData DefaultEditorEnvelope();
 
-// Makes data from a foreign text safe to play: every field that selects an
-// array element or a node is brought into its list, so the engine never
-// indexes outside the envelope. Valid data is left as it is.
+// Makes data from a foreign text safe to play: a stage count, sustain node
+// or repeat node with which the engine would index outside the eight stages
+// is refused (eight stages, OFF). Every other value is kept as decoded, also
+// where the editor's lists would not show it.
 void MakePlayable(EnvelopeData& data);

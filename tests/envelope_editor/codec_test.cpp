@@ -171,19 +171,25 @@ TEST(EnvelopeTextCodec, ShortOrMissingTextsLeaveTheDataAlone) {
   EXPECT_FALSE(DecodeEnvelope(nullptr, EnvelopeText::DSP_BYTES, d));
 }
 
-TEST(MakePlayable, BringsIndexFieldsIntoTheirLists) {
+// Only values with which the engine would index outside the eight stages
+// are refused; every other value plays as decoded, even where the editor's
+// lists would not show it.
+TEST(MakePlayable, RefusesOnlyValuesThatIndexOutsideTheEnvelope) {
   struct Case {
     int32_t active, sustain, repeat;
     int16_t shape;
     int32_t want_active, want_sustain, want_repeat;
     int16_t want_shape;
   } cases[] = {
-      {8, 7, -1, 13, 8, 7, -1, 13},      // valid stays
-      {1, 1, 0, 0, 1, 1, 0, 0},          // valid stays
-      {0, 0, 0, -1, 8, -1, 0, 0},        // the all-0x01 text
-      {9, 8, 7, 14, 8, -1, -1, 0},       // one past each list
-      {254, -2, -2, 200, 8, -1, -1, 0},  // foreign
-      {-1, 100, 6, 32767, 8, -1, 6, 0},
+      {8, 7, -1, 13, 8, 7, -1, 13},           // valid stays
+      {1, 1, 0, 0, 1, 1, 0, 0},               // valid stays
+      {0, 0, 0, -1, 0, -1, 0, -1},            // the all-0x01 text: sustain 0 is refused
+      {9, 8, 7, 14, 8, -1, 7, 14},            // repeat 7 plays stage 8; the rest one too far
+      {254, -2, -2, 200, 8, -2, -1, 200},     // a sustain below every stage is never reached
+      {-1, 100, 6, 32767, -1, -1, 6, 32767},  // no stage count below 1 is exceeded
+      {INT32_MIN, INT32_MIN, INT32_MIN, -32768, INT32_MIN, INT32_MIN, -1, -32768},
+      {INT32_MAX, INT32_MAX, INT32_MAX, 0, 8, -1, -1, 0},
+      {8, -1, 8, 0, 8, -1, -1, 0},
   };
   for (const Case& c : cases) {
     EnvelopeData d = StartupEnvelope();
