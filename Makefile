@@ -17,13 +17,12 @@ build-%: setup
 build: $(addprefix build-,$(PRESETS))
 
 test-%: build-%
-	@ctest --preset $* -j $(JOBS) --no-tests=error
+	@JOBS=$(JOBS) bash scripts/test-presets $*
 
-# All three builds: native, sanitizers, Windows under Wine.
+# All three builds: native, sanitizers, Windows under Wine; one summary line
+# for each at the end.
 test: build
-	@status=0; for p in $(PRESETS); do \
-	  echo "== tests: $$p"; ctest --preset $$p -j $(JOBS) --no-tests=error || status=1; \
-	done; exit $$status
+	@JOBS=$(JOBS) bash scripts/test-presets $(PRESETS)
 
 demo: build
 	@bash scripts/demo

@@ -54,4 +54,8 @@ function(se_add_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    # Runs under Wine: the prefix is booted before and stopped after all of them.
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+  endif()
 endfunction()
