@@ -88,7 +88,7 @@ rm -rf "$tree/wine-prefix"
 STANDIN_BOOT_FAILS=1 timeout 30 bash -c "'$runner' '$tree/tests/probe.exe' 2>'$work/err' | cat >/dev/null; exit \${PIPESTATUS[0]}"
 status=$?
 check "a prefix that cannot boot skips the run (status $status)" [ "$status" -eq 77 ]
-check "the reason is printed: $(cat "$work/err")" grep -q "wine-run: skipped" "$work/err"
+check "the reason is printed" grep -q "prefix creation failed" "$work/err"
 check "the prefix is marked unusable" [ -f "$tree/wine-prefix/.unusable" ]
 "$runner" --stop "$tree"
 
