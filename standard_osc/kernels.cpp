@@ -1,5 +1,6 @@
 // The oscillator's process functions. Everything that depends on a mode is
 // decided once per call; the sample loops only read, interpolate and add.
+// Every value stays a double until its one rounding into the output buffer.
 #include <cstring>
 
 #include "oscillator.h"
@@ -9,7 +10,7 @@
 namespace {
 
 constexpr double CYCLE = TABLE_CYCLE;
-constexpr float NOISE_SCALE = 2.3283064365386963e-10f;  // 2^-32
+constexpr double NOISE_SCALE = 2.3283064365386963e-10;  // 2^-32
 
 void Silence(float* out, int32_t count) {
   for (int32_t k = 0; k < count; ++k) out[k] = 0.0f;
@@ -41,7 +42,7 @@ void Module::RenderNoise(float* out, const float* scale, int32_t count) {
   for (int32_t k = 0; k < count; ++k) {
     a ^= b;
     b += a;
-    out[k] = static_cast<float>(static_cast<int32_t>(b)) * NOISE_SCALE * scale[k];
+    out[k] = static_cast<float>(static_cast<int32_t>(b) * NOISE_SCALE * scale[k]);
   }
   m_noise_a = a;
   m_noise_b = b;
@@ -64,14 +65,14 @@ void Module::ProcessBlockPitch(int32_t start, int32_t count) {
   if (IsPulse()) {
     double q = m_phase * CYCLE;
     for (int32_t k = 0; k < count; ++k) {
-      out[k] = Lookup(table, width[k] * CYCLE + q) - Lookup(table, q);
+      out[k] = static_cast<float>(Lookup(table, width[k] * CYCLE + q) - Lookup(table, q));
       q += step;
     }
     m_phase = Fraction(q / CYCLE);
   } else if (m_phase_streaming) {
     double p = m_phase;
     for (int32_t k = 0; k < count; ++k) {
-      out[k] = Lookup(table, (width[k] + p) * CYCLE);
+      out[k] = static_cast<float>(Lookup(table, (width[k] + p) * CYCLE));
       p += inc;
     }
     m_phase = Fraction(p);
@@ -79,7 +80,7 @@ void Module::ProcessBlockPitch(int32_t start, int32_t count) {
     const double w = width[0];
     double q = (m_phase + w) * CYCLE;
     for (int32_t k = 0; k < count; ++k) {
-      out[k] = Lookup(table, q);
+      out[k] = static_cast<float>(Lookup(table, q));
       q += step;
     }
     m_phase = Fraction(q / CYCLE - w);
@@ -112,14 +113,14 @@ void Module::ProcessSamplePitch(int32_t start, int32_t count) {
   if (pulse) {
     double q = m_phase * CYCLE;
     for (int32_t k = 0; k < count; ++k) {
-      out[k] = Lookup(table, width[k] * CYCLE + q) - Lookup(table, q);
+      out[k] = static_cast<float>(Lookup(table, width[k] * CYCLE + q) - Lookup(table, q));
       q += inc[k];
     }
     m_phase = Fraction(q / CYCLE);
   } else if (m_phase_streaming) {
     double p = m_phase;
     for (int32_t k = 0; k < count; ++k) {
-      out[k] = Lookup(table, (width[k] + p) * CYCLE);
+      out[k] = static_cast<float>(Lookup(table, (width[k] + p) * CYCLE));
       p += inc[k];
     }
     m_phase = Fraction(p);
@@ -127,7 +128,7 @@ void Module::ProcessSamplePitch(int32_t start, int32_t count) {
     const double w = width[0];
     double p = m_phase + w;
     for (int32_t k = 0; k < count; ++k) {
-      out[k] = Lookup(table, p * CYCLE);
+      out[k] = static_cast<float>(Lookup(table, p * CYCLE));
       p += inc[k];
     }
     m_phase = Fraction(p - w);

@@ -49,8 +49,10 @@ float LimitFrequency(float e, int16_t pitch_mode) {
 
 uint32_t HarmonicCount(float limit, float f, uint32_t maximum) {
   // A zero or negative frequency (and an infinite quotient) reads as a huge
-  // unsigned count and so plays every harmonic allowed.
-  const int32_t q = TruncateToInt(limit / f);
+  // unsigned count and so plays every harmonic allowed. Divided in double: a
+  // float quotient just below a whole number can round up to it and add a
+  // harmonic above the limit.
+  const int32_t q = TruncateToInt(static_cast<double>(limit) / f);
   if (q == 0) return 1;  // the first harmonic always sounds
   const uint32_t count = static_cast<uint32_t>(q);
   return count >= maximum ? maximum : count;

@@ -33,18 +33,27 @@ void BuildPitchTables(float sample_rate);
 
 enum class Rounding { NEAREST, DOWN };
 
-// Positions (256 steps per volt) that stay inside OctaveTable.
-constexpr double OCTAVE_POSITION_LOW = -OCTAVE_RANGE * 256.0;
-constexpr double OCTAVE_POSITION_HIGH = (OCTAVE_RANGE + 1) * 256.0 - 1.0;
+// Steps (256 per volt) whose segments lie inside OctaveTable: -30 V up to
+// the last step below +31 V.
+constexpr int32_t OCTAVE_STEP_LOW = -OCTAVE_RANGE * 256;
+constexpr int32_t OCTAVE_STEP_HIGH = (OCTAVE_RANGE + 1) * 256 - 1;
+// The positions those segments reach: rounding to nearest reads the first
+// one from half a step below its start, and the last one runs to +31 V.
+constexpr double OCTAVE_POSITION_LOW = OCTAVE_STEP_LOW - 0.5;
+constexpr double OCTAVE_POSITION_HIGH = OCTAVE_STEP_HIGH + 1.0;
 
 // Volts per octave (1.0 = 10 V, 0 V = 13.75 Hz) to cycles per sample.
 template <Rounding RULE>
 inline double OctaveIncrement(float v) {
   double x = static_cast<double>(v) * 2560.0;
-  // Pitches beyond +-30 V stop at the ends of the tables; NaN goes low.
+  // Pitches beyond the tables stop at their ends; NaN goes low.
   if (!(x >= OCTAVE_POSITION_LOW)) x = OCTAVE_POSITION_LOW;
   if (x > OCTAVE_POSITION_HIGH) x = OCTAVE_POSITION_HIGH;
-  const int32_t g = RULE == Rounding::NEAREST ? RoundToInt(x) : FloorToInt(x);
+  // The step is held inside the tables after rounding, so that the first
+  // and the last step keep their fraction.
+  int32_t g = RULE == Rounding::NEAREST ? RoundToInt(x) : FloorToInt(x);
+  if (g < OCTAVE_STEP_LOW) g = OCTAVE_STEP_LOW;
+  if (g > OCTAVE_STEP_HIGH) g = OCTAVE_STEP_HIGH;
   const double f = x - g;
   const FinePoint& fine = g_pitch_tables.FineTable[g & 255];
   const int32_t k = g >> 8;  // arithmetic shift: octaves toward minus infinity

@@ -1,14 +1,29 @@
-// Linear interpolation in a 1024-sample cycle at any position, any sign.
+// Linear interpolation in a 1024-sample cycle at any position, any sign, any
+// size, in doubles up to the caller's one rounding to the output.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
-#include "fast_math.h"
 #include "table_link.h"
 
-inline float Lookup(const float* table, double position) {
-  const int32_t i = FloorToInt(position);
-  const double f = position - i;
+// A position moved by whole cycles to within one cycle of zero, exactly:
+// whole cycles do not change what a lookup reads. Infinities and NaN name no
+// place in the cycle and read its start. Out of line: only positions beyond
+// the 32-bit range need it, and the sample loops stay short without it.
+double WithinOneCycle(double position);
+
+inline double Lookup(const float* table, double position) {
+  if (!(std::fabs(position) < 2147483648.0)) position = WithinOneCycle(position);
+  // Floor by truncation, one step down for negative fractions.
+  int32_t i = static_cast<int32_t>(position);
+  double start = i;
+  if (start > position) {
+    --i;
+    start -= 1.0;
+  }
+  const double f = position - start;
   const int32_t j = i & TABLE_MASK;
-  return static_cast<float>(table[j] + f * (table[j + 1] - table[j]));
+  const double a = table[j];
+  return a + f * (table[j + 1] - a);
 }

@@ -7,7 +7,11 @@ namespace {
 
 constexpr int32_t BLOCK = 256;
 
-enum Setup { BLOCK_PITCH, SAMPLE_PITCH, SYNCED, SYNCED_BLOCK };
+enum Setup { BLOCK_PITCH, SAMPLE_PITCH, SYNCED, SYNCED_BLOCK, TOP_PITCH };
+
+// Just under +31 V: some 668,000 cycles per sample at 44.1 kHz, so positions
+// leave the 32-bit range within a few samples.
+constexpr float TOP = 7935.3f / 2560.0f;
 
 void Run(benchmark::State& state, Setup setup, int16_t waveform) {
   OscRig rig(BLOCK);
@@ -15,6 +19,7 @@ void Run(benchmark::State& state, Setup setup, int16_t waveform) {
   rig.StartLinked(true);
   rig.SetEnum(PIN_WAVEFORM, waveform);
   rig.SetAudio(PIN_PHASE, 0.3f);
+  if (setup == TOP_PITCH) rig.SetAudio(PIN_PITCH, TOP);
   if (setup == SAMPLE_PITCH || setup == SYNCED) {
     // A slow vibrato around 440 Hz, read per sample.
     rig.SetAudio(PIN_PITCH, 0.5f, PS_STREAMING);
@@ -36,6 +41,7 @@ void Run(benchmark::State& state, Setup setup, int16_t waveform) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void BM_BlockPitchSine(benchmark::State& s) { Run(s, BLOCK_PITCH, 0); }
 void BM_BlockPitchSaw(benchmark::State& s) { Run(s, BLOCK_PITCH, 1); }
 void BM_BlockPitchPulseSaw(benchmark::State& s) { Run(s, BLOCK_PITCH, 11); }
 void BM_SamplePitchSaw(benchmark::State& s) { Run(s, SAMPLE_PITCH, 1); }
@@ -43,7 +49,10 @@ void BM_SamplePitchPulseSaw(benchmark::State& s) { Run(s, SAMPLE_PITCH, 11); }
 void BM_SyncedSamplePitchSaw(benchmark::State& s) { Run(s, SYNCED, 1); }
 void BM_SyncedBlockPitchSaw(benchmark::State& s) { Run(s, SYNCED_BLOCK, 1); }
 void BM_BlockPitchNoise(benchmark::State& s) { Run(s, BLOCK_PITCH, 255); }
+void BM_TopPitchSaw(benchmark::State& s) { Run(s, TOP_PITCH, 1); }
+void BM_TopPitchPulseSaw(benchmark::State& s) { Run(s, TOP_PITCH, 11); }
 
+BENCHMARK(BM_BlockPitchSine);
 BENCHMARK(BM_BlockPitchSaw);
 BENCHMARK(BM_BlockPitchPulseSaw);
 BENCHMARK(BM_SamplePitchSaw);
@@ -51,6 +60,8 @@ BENCHMARK(BM_SamplePitchPulseSaw);
 BENCHMARK(BM_SyncedSamplePitchSaw);
 BENCHMARK(BM_SyncedBlockPitchSaw);
 BENCHMARK(BM_BlockPitchNoise);
+BENCHMARK(BM_TopPitchSaw);
+BENCHMARK(BM_TopPitchPulseSaw);
 
 }  // namespace
 

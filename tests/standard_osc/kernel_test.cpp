@@ -1,6 +1,7 @@
 // The oscillator's process functions against an independent rendering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -23,12 +24,33 @@ const float* SubTable(int32_t waveform, int32_t harmonics) {
   return Tables().entry[waveform] + (harmonics - 1) * TABLE_STRIDE;
 }
 
-// Interpolation written from the definition, with the library's floor.
+// Interpolation written from the definition, with the library's floor, in
+// doubles throughout.
 double Lookup(const float* t, double p) {
   const double i = std::floor(p);
   const double f = p - i;
   const int64_t j = ((static_cast<int64_t>(i) % 1024) + 1024) % 1024;
-  return static_cast<float>(t[j] + f * (t[j + 1] - t[j]));
+  const double a = t[j];
+  return a + f * (t[j + 1] - a);
+}
+
+double Fract(double x) { return x - std::floor(x); }
+
+// One ProcessBlockPitch call of a pulse or a constant-offset waveform, step
+// by step in doubles, each output rounded once; returns the phase after it.
+double BlockCallModel(const float* t, bool pulse, double inc, const float* width, int32_t count,
+                      double phase, float* out) {
+  const double step = inc * 1024;
+  if (pulse) {
+    double q = phase * 1024;
+    for (int32_t k = 0; k < count; ++k, q += step)
+      out[k] = static_cast<float>(Lookup(t, width[k] * 1024.0 + q) - Lookup(t, q));
+    return Fract(q / 1024);
+  }
+  const double w = width[0];
+  double q = (phase + w) * 1024;
+  for (int32_t k = 0; k < count; ++k, q += step) out[k] = static_cast<float>(Lookup(t, q));
+  return Fract(q / 1024 - w);
 }
 
 // Renders `count` samples of a plain or pulse waveform from phase 0 with a
@@ -258,6 +280,129 @@ TEST(Kernels, NoiseStartsFromItsSeeds) {
   EXPECT_EQ(fresh.osc().Phase(), 0.0);
 }
 
+TEST(Kernels, PulseAndNoiseMatchADoublePrecisionModel) {
+  const auto width = [](int32_t k) { return 0.37f + 0.0013f * k; };
+  const float* saw50 = SubTable(1, 50);  // 440 Hz under a 22000 Hz limit
+
+  // Pulse saw, one increment per block, over two blocks.
+  {
+    OscRig rig(BLOCK);
+    rig.Open();
+    rig.StartLinked(true);
+    rig.SetEnum(PIN_WAVEFORM, 11);
+    rig.SetAudio(PIN_PHASE, width(0), PS_STREAMING);
+    ASSERT_EQ(rig.Process(), EntryOf<&Module::ProcessBlockPitch>());
+    double phase = 0.0;
+    std::vector<float> expected(BLOCK);
+    for (int32_t block = 0; block < 2; ++block, rig.NextBlock()) {
+      for (int32_t k = 0; k < BLOCK; ++k) rig.Buffer(PIN_PHASE)[k] = width(block * BLOCK + k);
+      rig.Run(0, BLOCK);
+      phase = BlockCallModel(saw50, true, rig.osc().Increment(), rig.Buffer(PIN_PHASE), BLOCK,
+                             phase, expected.data());
+      for (int32_t k = 0; k < BLOCK; ++k)
+        ASSERT_EQ(rig.Out()[k], expected[k]) << "block pitch, block " << block << " sample " << k;
+    }
+  }
+
+  // Pulse saw, one increment per sample (the stored float steps).
+  {
+    OscRig rig(BLOCK);
+    rig.Open();
+    rig.StartLinked(true);
+    rig.SetEnum(PIN_WAVEFORM, 11);
+    rig.SetAudio(PIN_PHASE, width(0), PS_STREAMING);
+    rig.SetAudio(PIN_PITCH, 0.5f, PS_STREAMING);
+    ASSERT_EQ(rig.Process(), EntryOf<&Module::ProcessSamplePitch>());
+    for (int32_t k = 0; k < BLOCK; ++k) {
+      rig.Buffer(PIN_PHASE)[k] = width(k);
+      rig.Buffer(PIN_PITCH)[k] = 0.5f + 0.0001f * k;
+    }
+    rig.Run(0, BLOCK);
+    double q = 0.0;
+    for (int32_t k = 0; k < BLOCK; ++k) {
+      const float expected =
+          static_cast<float>(Lookup(saw50, width(k) * 1024.0 + q) - Lookup(saw50, q));
+      ASSERT_EQ(rig.Out()[k], expected) << "sample pitch, sample " << k;
+      q += static_cast<float>(OctaveIncrement(0.5f + 0.0001f * k, Rounding::DOWN) * 1024.0);
+    }
+  }
+
+  // Noise: B read as a signed integer, times 2^-32 and the width, rounded once.
+  {
+    OscRig rig(BLOCK);
+    rig.Open();
+    rig.StartLinked(true);
+    rig.SetEnum(PIN_WAVEFORM, 255);
+    rig.SetAudio(PIN_PHASE, width(0), PS_STREAMING);
+    for (int32_t k = 0; k < BLOCK; ++k) rig.Buffer(PIN_PHASE)[k] = width(k);
+    rig.Run(0, BLOCK);
+    uint32_t a = 0x67453201u, b = 0xEFCDAB89u;
+    for (int32_t k = 0; k < BLOCK; ++k) {
+      a ^= b;
+      b += a;
+      const double v = static_cast<int32_t>(b) * std::ldexp(1.0, -32) * width(k);
+      ASSERT_EQ(rig.Out()[k], static_cast<float>(v)) << "noise, sample " << k;
+    }
+  }
+}
+
+// Just under +31 V: some 668,000 cycles per sample, so table positions pass
+// 2^31 within a 64-sample call.
+TEST(Kernels, TopOfThePitchRangeStaysInsideTheTable) {
+  constexpr int32_t CALL = 64;
+  const float top = 7935.3f / 2560.0f;
+  struct Case {
+    const char* what;
+    int16_t waveform, limit_system;
+    int32_t harmonics;  // of the table read; 0 for the sine
+  };
+  const Case cases[] = {
+      {"sine", 0, 1, 0},
+      {"saw A", 1, 1, 1},  // far above the limit: the fundamental alone
+      {"saw OFF", 1, 0, 512},
+      {"pulse saw OFF", 11, 0, 512},
+  };
+  for (const Case& c : cases) {
+    const float* table = c.harmonics ? SubTable(c.waveform, c.harmonics) : Tables().entry[0];
+    const float low = *std::min_element(table, table + 1025);
+    const float high = *std::max_element(table, table + 1025);
+    const bool pulse = c.waveform >= 11;
+    for (bool per_sample : {false, true}) {
+      OscRig rig(CALL);
+      rig.Open();
+      rig.StartLinked(true);
+      rig.SetEnum(PIN_WAVEFORM, c.waveform);
+      rig.SetEnum(PIN_LIMIT_SYSTEM, c.limit_system);
+      rig.SetAudio(PIN_PHASE, 0.3f);
+      rig.SetAudio(PIN_PITCH, top, per_sample ? PS_STREAMING : PS_ONE_CHANGE);
+      ASSERT_EQ(rig.Process(), per_sample ? EntryOf<&Module::ProcessSamplePitch>()
+                                          : EntryOf<&Module::ProcessBlockPitch>());
+      EXPECT_NEAR(rig.osc().Increment() * 44100.0, 13.75 * std::exp2(7935.3 / 256), 3e5);
+      double phase = 0.0;
+      float expected[CALL];
+      for (int32_t call = 0; call < 8; ++call, rig.NextBlock()) {
+        rig.Fill(PIN_PITCH, top);
+        rig.Run(0, CALL);
+        for (int32_t k = 0; k < CALL; ++k) {
+          const float v = rig.Out()[k];
+          if (pulse) {
+            ASSERT_LE(std::fabs(v), high - low) << c.what << " call " << call << " " << k;
+          } else {
+            ASSERT_GE(v, low) << c.what << " call " << call << " " << k;
+            ASSERT_LE(v, high) << c.what << " call " << call << " " << k;
+          }
+        }
+        if (per_sample) continue;
+        phase = BlockCallModel(table, pulse, rig.osc().Increment(), rig.Buffer(PIN_PHASE), CALL,
+                               phase, expected);
+        for (int32_t k = 0; k < CALL; ++k)
+          ASSERT_EQ(rig.Out()[k], expected[k]) << c.what << " call " << call << " " << k;
+      }
+      EXPECT_EQ(rig.assertions, 0);
+    }
+  }
+}
+
 TEST(Kernels, PulseWithWidthZeroIsSilent) {
   for (int16_t waveform = 11; waveform <= 20; ++waveform) {
     OscRig rig(BLOCK);
@@ -437,23 +582,39 @@ TEST(Kernels, WildInputsStayInsideTheTables) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const float values[] = {nan, inf, -inf, 1e30f, -1e30f, 3e9f, -3e9f, 0.0f};
-  for (int16_t waveform : {0, 1, 11, 255}) {
-    OscRig rig(BLOCK);
-    rig.Open();
-    rig.StartLinked(true);
-    rig.SetEnum(PIN_WAVEFORM, waveform);
-    rig.SetAudio(PIN_PHASE, 0.0f, PS_STREAMING);
-    rig.SetAudio(PIN_PITCH, 0.5f, PS_STREAMING);
-    rig.SetAudio(PIN_SYNC, 0.0f, PS_STREAMING);
-    for (float v : values) {
-      for (int32_t pin : {PIN_PHASE, PIN_PITCH, PIN_SYNC, PIN_PITCH_ADJUST, PIN_PITCH_REF})
-        for (int32_t k = 0; k < BLOCK; k += 3) rig.Buffer(pin)[k] = v;
-      rig.Run(0, BLOCK);
-      ASSERT_GE(rig.osc().Phase(), 0.0);
-      ASSERT_LT(rig.osc().Phase(), 1.0);
-      rig.NextBlock();
+  // The largest magnitude in the sine and in every saw sub-table.
+  float peak = 0.0f;
+  for (int32_t n = 0; n <= TABLE_HARMONICS; ++n) {
+    const float* t = n == 0 ? Tables().entry[0] : SubTable(1, n);
+    for (int32_t i = 0; i <= 1024; ++i) peak = std::max(peak, std::fabs(t[i]));
+  }
+  for (int16_t mode : {PITCH_MODE_OCT, PITCH_MODE_KHZ}) {
+    for (int16_t waveform : {0, 1, 11, 255}) {
+      OscRig rig(BLOCK);
+      rig.Open();
+      rig.StartLinked(true);
+      rig.SetEnum(PIN_WAVEFORM, waveform);
+      rig.SetEnum(PIN_PITCH_MODE, mode);
+      rig.SetAudio(PIN_PHASE, 0.0f, PS_STREAMING);
+      rig.SetAudio(PIN_PITCH, 0.5f, PS_STREAMING);
+      rig.SetAudio(PIN_SYNC, 0.0f, PS_STREAMING);
+      for (float v : values) {
+        for (int32_t pin : {PIN_PHASE, PIN_PITCH, PIN_SYNC, PIN_PITCH_ADJUST, PIN_PITCH_REF})
+          for (int32_t k = 0; k < BLOCK; k += 3) rig.Buffer(pin)[k] = v;
+        rig.Run(0, BLOCK);
+        ASSERT_GE(rig.osc().Phase(), 0.0);
+        ASSERT_LT(rig.osc().Phase(), 1.0);
+        // A lookup interpolates between two entries wherever it lands (the
+        // noise level is the width input itself, so noise is not bounded).
+        if (waveform != 255) {
+          for (int32_t k = 0; k < BLOCK; ++k)
+            ASSERT_LE(std::fabs(rig.Out()[k]), waveform == 11 ? 2 * peak : peak)
+                << mode << " " << waveform << " " << v << " " << k;
+        }
+        rig.NextBlock();
+      }
+      EXPECT_EQ(rig.assertions, 0);
     }
-    EXPECT_EQ(rig.assertions, 0);
   }
 }
 

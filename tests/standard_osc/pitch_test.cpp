@@ -72,9 +72,40 @@ TEST_F(Pitch, OctaveIncrementFollowsTheExponentialAcrossTheRange) {
   }
 }
 
+// The increment of position x (256 steps per volt) on the segment of step g.
+double OnSegment(const PitchTables& t, double x, int32_t g) {
+  const FinePoint& p = t.FineTable[g & 255];
+  return ((x - g) * p.slope + p.value) * std::ldexp(1.0, g >> 8);
+}
+
+TEST_F(Pitch, TheFirstAndLastStepsKeepTheirFraction) {
+  struct Case {
+    const char* what;
+    float v;
+    int32_t g;  // the same step under both rules
+  };
+  const Case cases[] = {
+      {"just under +31 V", 7935.3f / 2560.0f, 7935},
+      {"last step, upper half", 7935.8f / 2560.0f, 7935},
+      {"half a step below -30 V", -7680.3f / 2560.0f, -7680},
+  };
+  for (const Case& c : cases) {
+    const double x = static_cast<double>(c.v) * 2560.0;
+    for (Rounding rule : {Rounding::NEAREST, Rounding::DOWN}) {
+      EXPECT_EQ(OctaveIncrement(c.v, rule), OnSegment(t, x, c.g)) << c.what;
+      EXPECT_NEAR(OctaveIncrement(c.v, rule), Hz(c.v) / RATE, Hz(c.v) / RATE * 3e-6) << c.what;
+    }
+  }
+  // 0.3 of a step (of 0.27 %) above the start of the last step.
+  const double top = OctaveIncrement(7935.3f / 2560.0f, Rounding::DOWN);
+  EXPECT_NEAR(top / OnSegment(t, 7935.0, 7935) - 1.0, 0.0008, 0.00005);
+}
+
 TEST_F(Pitch, PitchesBeyondTheTablesStopAtTheirEnds) {
-  const double lowest = OctaveIncrement(-3.0f, Rounding::DOWN);
-  const double highest = OctaveIncrement(7935.0f / 2560.0f, Rounding::DOWN);
+  // The first segment reaches half a step below -30 V (as rounding to
+  // nearest reads it), the last one up to +31 V.
+  const double lowest = OnSegment(t, -7680.5, -7680);
+  const double highest = OnSegment(t, 7936.0, 7935);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
@@ -87,7 +118,8 @@ TEST_F(Pitch, PitchesBeyondTheTablesStopAtTheirEnds) {
     for (Rounding rule : {Rounding::NEAREST, Rounding::DOWN})
       EXPECT_NEAR(OctaveIncrement(c.v, rule), c.expected, c.expected * 1e-6) << c.v;
   }
-  EXPECT_NEAR(lowest, Hz(-3.0) / RATE, lowest * 1e-6);
+  EXPECT_NEAR(lowest, Hz(-7680.5 / 2560.0) / RATE, lowest * 3e-6);
+  EXPECT_NEAR(highest, Hz(3.1) / RATE, highest * 3e-6);
 }
 
 TEST_F(Pitch, LimitFrequencyByMode) {
@@ -127,6 +159,55 @@ TEST_F(Pitch, HarmonicCountWorkedValues) {
     const double exact = std::floor(22000.0 / f);
     EXPECT_EQ(count, exact < 1 ? 1u : exact > 512 ? 512u : static_cast<uint32_t>(exact)) << f;
   }
+}
+
+// The largest count whose top harmonic stays at or below the limit, from
+// products that doubles hold exactly (24-bit frequency times a 10-bit count).
+uint32_t CountBelow(float limit, float f, uint32_t maximum) {
+  uint32_t count = 1;
+  while (count < maximum && (count + 1) * static_cast<double>(f) <= limit) ++count;
+  return count;
+}
+
+TEST_F(Pitch, HarmonicCountNeverPassesTheLimit) {
+  struct Case {
+    const char* what;
+    int16_t mode;
+    float e, limit;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      // 20000 / 1818.18188 = 10.9999996: the 11th harmonic lies above the limit.
+      {"Khz just below 11", PITCH_MODE_KHZ, 0.181818187f, 20000, 10},
+      {"Hz just below 11", PITCH_MODE_HZ, 181.818192f, 20000, 10},
+      {"Oct 440 Hz", PITCH_MODE_OCT, 0.5f, 22000, 50},
+      {"Oct 880 Hz", PITCH_MODE_OCT, 0.6f, 22000, 25},
+      {"Khz 2 kHz", PITCH_MODE_KHZ, 0.2f, 20000, 10},
+      {"Khz 1 kHz", PITCH_MODE_KHZ, 0.1f, 22000, 22},
+      {"Hz 2 kHz", PITCH_MODE_HZ, 200.0f, 20000, 10},
+      {"Hz 25 Hz", PITCH_MODE_HZ, 2.5f, 5000, 200},
+  };
+  for (const Case& c : cases) {
+    const float f = LimitFrequency(c.e, c.mode);
+    EXPECT_EQ(HarmonicCount(c.limit, f, 512), c.expected) << c.what << ": " << f << " Hz";
+    EXPECT_EQ(CountBelow(c.limit, f, 512), c.expected) << c.what;
+  }
+
+  // Frequencies a few units in the last place around limit / n, for every n.
+  int32_t wrong = 0;
+  for (float limit : {20000.0f, 22000.0f, 22050.0f, 17777.7f, 1000.0f}) {
+    for (uint32_t n = 1; n <= 512; ++n) {
+      float f = std::nextafter(std::nextafter(std::nextafter(limit / n, 0.0f), 0.0f), 0.0f);
+      for (int32_t step = 0; step < 7; ++step, f = std::nextafter(f, limit)) {
+        const uint32_t count = HarmonicCount(limit, f, 512);
+        if (count == CountBelow(limit, f, 512)) continue;
+        if (++wrong <= 5)
+          ADD_FAILURE() << limit << " Hz / " << f << " Hz gives " << count << ", not "
+                        << CountBelow(limit, f, 512);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
