@@ -7,9 +7,9 @@
 
 #include <new>
 
+#include "se_export_types.h"
 #include "se_gui_base.h"
 #include "se_module_base.h"
-#include "se_types.h"
 
 #if defined(_WIN32)
 #define SE_EXPORT extern "C" __declspec(dllexport)
@@ -20,11 +20,11 @@
 template <class M, class G>
 void* SEMakeModule(int32_t index, int32_t type, SEHostCallback callback, void* host_context) {
   if (index != 0) return nullptr;
-  if (type == 1) {
+  if (type == SE_MAKE_DSP) {
     M* module = new (std::nothrow) M(callback, host_context);
     return module ? static_cast<void*>(module->Record()) : nullptr;
   }
-  if (type == 2) {
+  if (type == SE_MAKE_GUI) {
     G* gui = new (std::nothrow) G(callback, host_context);
     return gui ? static_cast<void*>(gui->Record()) : nullptr;
   }
@@ -41,8 +41,3 @@ void* SEMakeModule(int32_t index, int32_t type, SEHostCallback callback, void* h
                              void* host_context) {                                   \
     return SEMakeModule<ModuleClass, GuiClass>(index, type, callback, host_context); \
   }
-
-// Signatures of the two exports, as a host looks them up.
-typedef int32_t (*SEGetModulePropertiesFn)(int32_t index, SEModuleInfo* info);
-typedef void* (*SEMakeModuleFn)(int32_t index, int32_t type, SEHostCallback callback,
-                                void* host_context);
