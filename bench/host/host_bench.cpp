@@ -2,11 +2,11 @@
 // block, so that a module's benchmark through the host can be read net of it.
 #include <benchmark/benchmark.h>
 
-#include "host.h"
+#include "engine/engine.h"
 
 namespace {
 
-void BuildChain(modhost::Host& host, int32_t modules, int32_t block) {
+void BuildChain(modhost::Engine& host, int32_t modules, int32_t block) {
   host.SetBlockSize(block);
   host.SetLogging(false);
   for (int32_t k = 0; k < modules; ++k) {
@@ -19,7 +19,7 @@ void BuildChain(modhost::Host& host, int32_t modules, int32_t block) {
 
 // Arguments: modules in the chain, block size. Time per block.
 void BM_HostBlock(benchmark::State& state) {
-  modhost::Host host;
+  modhost::Engine host;
   const auto modules = static_cast<int32_t>(state.range(0));
   const auto block = static_cast<int32_t>(state.range(1));
   BuildChain(host, modules, block);
@@ -37,7 +37,7 @@ BENCHMARK(BM_HostBlock)
 
 // One value event per block on the first module: the cost of a split and a delivery.
 void BM_HostBlockWithEvent(benchmark::State& state) {
-  modhost::Host host;
+  modhost::Engine host;
   const int32_t block = 64;
   BuildChain(host, 8, block);
   for (auto _ : state) {

@@ -1,12 +1,12 @@
 // The built plug-in, loaded by path through its exports as the host does.
 #include <gtest/gtest.h>
 
-#include "host.h"
+#include "engine/engine.h"
 
 namespace {
 
 TEST(ActiveSwitchLibrary, ThresholdCrossingsReachAConnectedInput) {
-  modhost::Host host;
+  modhost::Engine host;
   host.SetBlockSize(64);
   host.AddModule(ACTIVE_SWITCH_LIB, "switch");
   host.Set("switch", "1 Switch (Animation)", 0.2);
@@ -40,7 +40,7 @@ TEST(ActiveSwitchLibrary, ThresholdCrossingsReachAConnectedInput) {
 
 TEST(ActiveSwitchLibrary, OutsideTheVersionWindowThereAreNoPins) {
   for (int32_t version : {100240, 200083}) {
-    modhost::Host host;
+    modhost::Engine host;
     host.SetHostVersion(version);
     EXPECT_THROW(host.AddModule(ACTIVE_SWITCH_LIB, "switch"), modhost::HostError) << version;
   }

@@ -1,7 +1,5 @@
 // The envelope library loaded and played by the substitute host, as a patch
 // would play it.
-#include "host.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,17 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "env_cases.h"
 #include "envelope_text.h"
 #include "module.h"
 
 namespace {
 
-using modhost::Host;
+using modhost::Engine;
 
 // Sample rate 10 kHz, "Time(ms)" and a time scaler of 2.56 V: a stage of
 // time 0.125 lasts 32 samples, as in the direct tests.
-void PlaceEnvelope(Host& host, const EnvelopeData& env, int32_t block = 50) {
+void PlaceEnvelope(Engine& host, const EnvelopeData& env, int32_t block = 50) {
   host.SetSampleRate(10000.0f);
   host.SetBlockSize(block);
   host.AddModule(ENVELOPE_LIB, "env");
@@ -30,7 +29,7 @@ void PlaceEnvelope(Host& host, const EnvelopeData& env, int32_t block = 50) {
   host.Record("env", "Env.Out");
 }
 
-std::vector<std::pair<int32_t, int32_t>> OutStatuses(Host& host, int32_t voice = 0) {
+std::vector<std::pair<int32_t, int32_t>> OutStatuses(Engine& host, int32_t voice = 0) {
   std::vector<std::pair<int32_t, int32_t>> out;
   for (const auto& t : host.Log("env", voice).StatusTransmissions())
     if (t.index == PN_OUT) out.push_back({static_cast<int32_t>(t.ptr), t.value});
@@ -43,7 +42,7 @@ float Ramp(float a, float b, int k, int n = STAGE) {
 }
 
 TEST(EnvelopeThroughHost, IdentityAndPinTable) {
-  Host host;
+  Engine host;
   host.AddModule(ENVELOPE_LIB, "env");
   const modhost::ModuleIdentity& id = host.Identity("env");
   EXPECT_EQ(id.name, "QV_GUI_EnvelopeV2_8_x8");
@@ -52,14 +51,14 @@ TEST(EnvelopeThroughHost, IdentityAndPinTable) {
   EXPECT_EQ(id.module_flags, 0x8C0);
   EXPECT_EQ(host.PinTable("env").size(), 72u);
   EXPECT_EQ(host.Pin("env", 13).name, "Env.Out");
-  Host old;
+  Engine old;
   old.SetHostVersion(200078);
   old.AddModule(ENVELOPE_LIB, "env");
   EXPECT_EQ(old.PinTable("env").size(), 8u);
 }
 
 TEST(EnvelopeThroughHost, SustainReleaseStatusesAndSleep) {
-  Host host;
+  Engine host;
   PlaceEnvelope(host, DefaultEditorEnvelope());
   host.SetAt(0, "env", "Gate/Trigger", 10.0);
   host.SetAt(400, "env", "Gate/Trigger", 0.0);
@@ -81,7 +80,7 @@ TEST(EnvelopeThroughHost, SustainReleaseStatusesAndSleep) {
 }
 
 TEST(EnvelopeThroughHost, StreamingGateEdgesAtExactSamples) {
-  Host host;
+  Engine host;
   PlaceEnvelope(host, DefaultEditorEnvelope());
   std::vector<float> gate(300, 0.0f);
   for (int t = 100; t < 120; ++t) gate[t] = 1.0f;
@@ -103,7 +102,7 @@ TEST(EnvelopeThroughHost, NotesResetSoPickUpStartsEachNoteAtTheStartLevel) {
   EnvelopeData env = DefaultEditorEnvelope();
   env.start_level = 0.25f;
   for (bool notes : {true, false}) {
-    Host host;
+    Engine host;
     PlaceEnvelope(host, env);
     host.Set("env", "ReTrigger Mode", "PickUp");
     host.AddVoiceGroup({"voices", 1, {"env"}, "env", "Gate/Trigger"});
@@ -124,7 +123,7 @@ TEST(EnvelopeThroughHost, NotesResetSoPickUpStartsEachNoteAtTheStartLevel) {
 }
 
 TEST(EnvelopeThroughHost, HoldGateModeOneSamplePulse) {
-  Host host;
+  Engine host;
   PlaceEnvelope(host, DefaultEditorEnvelope());
   host.Set("env", "Gate Mode", "Hold");
   host.SetAt(10, "env", "Gate/Trigger", 10.0);
@@ -138,7 +137,7 @@ TEST(EnvelopeThroughHost, HoldGateModeOneSamplePulse) {
 TEST(EnvelopeThroughHost, ActiveOffAndOnResumes) {
   EnvelopeData env = MakeEnvelope(0.0f, {1.0f}, 7, NODE_OFF);
   env.time[0] = 0.5f;  // 128 samples
-  Host host;
+  Engine host;
   PlaceEnvelope(host, env);
   host.SetAt(0, "env", "Gate/Trigger", 10.0);
   host.SetAt(50, "env", "Active", "OFF");
@@ -154,7 +153,7 @@ TEST(EnvelopeThroughHost, ActiveOffAndOnResumes) {
 }
 
 TEST(EnvelopeThroughHost, LiveUpdateReAimsVoicesInTheNamedStages) {
-  Host host;
+  Engine host;
   PlaceEnvelope(host, OneShot());
   host.AddVoiceGroup({"voices", 4, {"env"}, "env", "Gate/Trigger"});
   const int starts[4] = {0, 100, 120, 230};
@@ -187,7 +186,7 @@ TEST(EnvelopeThroughHost, ForeignTextsPlaySafely) {
     texts.push_back(t);
   }
   for (const std::string& text : texts) {
-    Host host;
+    Engine host;
     PlaceEnvelope(host, DefaultEditorEnvelope(), 1 + static_cast<int32_t>(rng() % 100));
     host.SetAt(20, "env", "#0", text);
     host.SetAt(0, "env", "Gate/Trigger", 10.0);

@@ -80,4 +80,31 @@ TEST_F(Cli, EveryErrorIsOneLineAndANonZeroExit) {
   }
 }
 
+// The command accepts exactly the rates and block sizes the engine does: both
+// edges of each range and one step beyond.
+TEST_F(Cli, RenderAcceptsRatesAndBlockSizesUpToTheirLimits) {
+  struct Case {
+    const char* settings;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {R"("sample_rate": 8000)", true},    {R"("sample_rate": 384000)", true},
+      {R"("sample_rate": 7999.5)", false}, {R"("sample_rate": 384001)", false},
+      {R"("block_size": 1)", true},        {R"("block_size": 65536)", true},
+      {R"("block_size": 0)", false},       {R"("block_size": 65537)", false},
+  };
+  const std::string patch = std::string(HOST_TEST_DIR) + "/cli_limits.json";
+  const std::string wav = std::string(HOST_TEST_DIR) + "/cli_limits.wav";
+  for (const Case& c : cases) {
+    std::ofstream(patch) << "{" << c.settings << R"(, "modules": [{"name": "s", "library": ")"
+                         << FX_SLEEPER
+                         << R"("}], "render": {"samples": 70000, "outputs": ["s.Out"]}})";
+    const Result result = Modhost("render " + patch + " -o " + wav);
+    EXPECT_EQ(result.code == 0, c.accepted) << c.settings << ": " << result.err;
+    if (!c.accepted) {
+      EXPECT_NE(result.err.find("must be"), std::string::npos) << c.settings << ": " << result.err;
+    }
+  }
+}
+
 }  // namespace

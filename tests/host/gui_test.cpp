@@ -2,11 +2,11 @@
 // shared pins and messages between the GUI object and every DSP clone.
 #include <gtest/gtest.h>
 
-#include "host.h"
+#include "engine/engine.h"
 #include "probe.h"
 #include "se_gui_base.h"
 
-using modhost::Host;
+using modhost::Engine;
 using modhost::ObservationKind;
 
 namespace {
@@ -28,7 +28,7 @@ class GuiRouting : public ::testing::Test {
   int32_t GuiCall(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr) {
     return GuiFromRecord(host.Gui("g").Record())->CallHost(opcode, index, value, ptr);
   }
-  Host host;
+  Engine host;
 };
 
 TEST_F(GuiRouting, AGuiPinWriteIsEchoedBeforeItReturns) {

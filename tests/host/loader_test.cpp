@@ -4,11 +4,11 @@
 
 #include <sstream>
 
-#include "host.h"
-#include "info_command.h"
-#include "pin_table.h"
+#include "cli/info_command.h"
+#include "engine/engine.h"
+#include "engine/pin_table.h"
 
-using modhost::Host;
+using modhost::Engine;
 using modhost::HostError;
 
 namespace {
@@ -34,7 +34,7 @@ class BadLibraries : public ::testing::TestWithParam<BadLibrary> {};
 TEST_P(BadLibraries, AddModuleAndInfoReportTheFault) {
   const BadLibrary& bad = GetParam();
   const std::string added = ErrorOf([&] {
-    Host host;
+    Engine host;
     host.SetHostVersion(bad.host_version);
     host.AddModule(bad.path, "m");
   });
@@ -79,7 +79,7 @@ TEST(Loader, InfoPrintsIdentityAndAReadablePinTable) {
 }
 
 TEST(Loader, GuiOnlyPinsTakeADeclarationIndexButNoDspIndex) {
-  Host host;
+  Engine host;
   host.AddModule(FX_GUI_PAIR, "g");
   const auto& table = host.PinTable("g");
   ASSERT_EQ(table.size(), 7u);
@@ -90,7 +90,7 @@ TEST(Loader, GuiOnlyPinsTakeADeclarationIndexButNoDspIndex) {
 }
 
 TEST(Loader, RepeatedPinsExtendThePinCount) {
-  Host host;
+  Engine host;
   host.AddModule(FX_REPEATER, "r");
   host.SetRepeatCount("r", 2);
   host.Record("r", "Sum");
@@ -102,7 +102,7 @@ TEST(Loader, RepeatedPinsExtendThePinCount) {
   EXPECT_EQ(host.Dsp("r").Pins().size(), 4u);
   EXPECT_FLOAT_EQ(host.Recorded("r", "Sum")[0], 0.1f + 0.1f + 0.5f);
   EXPECT_NE(ErrorOf([] {
-              Host other;
+              Engine other;
               other.AddModule(FX_RECORDER, "x");
               other.SetRepeatCount("x", 1);
             }).find("has no repeating pin"),

@@ -1,19 +1,21 @@
 // JSON patches: what loads, what is refused with a clear line, and that a
 // saved patch reloads to the same state.
+#include "patch/patch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 
-#include "host.h"
-#include "patch_file.h"
-#include "render_command.h"
-#include "wav_file.h"
+#include "cli/render_command.h"
+#include "io/library_search.h"
+#include "io/patch_file.h"
+#include "io/wav_file.h"
 
-using modhost::Host;
 using modhost::HostError;
 using modhost::LoadPatch;
 using modhost::Patch;
+using modhost::PatchFile;
 using modhost::SavePatch;
 
 namespace {
@@ -63,14 +65,14 @@ std::string FullPatch() {
 std::string WithRepeater(std::string text) { return Replace(text, "@REP@", FX_REPEATER); }
 
 TEST(Patch, ASavedPatchReloadsToTheSameState) {
-  Host first;
-  const Patch loaded = LoadPatch(first, WithRepeater(FullPatch()));
+  Patch first;
+  const PatchFile loaded = LoadPatch(first, WithRepeater(FullPatch()));
   EXPECT_EQ(loaded.render.samples, 480);
-  EXPECT_EQ(first.Timeline()[0].clock, 48) << "seconds at the patch's rate";
+  EXPECT_EQ(first.Timeline()[0].event.clock, 48) << "seconds at the patch's rate";
   const std::string saved = SavePatch(first, loaded);
 
-  Host second;
-  const Patch reloaded = LoadPatch(second, saved);
+  Patch second;
+  const PatchFile reloaded = LoadPatch(second, saved);
   EXPECT_EQ(SavePatch(second, reloaded), saved);
   for (const auto& module : first.ModuleNames()) {
     for (const auto& pin : first.PinTable(module)) {
@@ -88,8 +90,9 @@ TEST(Patch, ASavedPatchReloadsToTheSameState) {
   EXPECT_EQ(second.VoiceGroups()[0].note_module_reset, false);
 
   // Both run to the same output.
-  for (Host* host : {&first, &second}) host->Run(480);
-  EXPECT_EQ(first.Recorded("relay", "Audio Out"), second.Recorded("relay", "Audio Out"));
+  for (Patch* patch : {&first, &second}) patch->Live().Run(480);
+  EXPECT_EQ(first.Live().Recorded("relay", "Audio Out"),
+            second.Live().Recorded("relay", "Audio Out"));
 }
 
 TEST(Patch, TextsThatAreNotUtf8SurviveSaveAndReload) {
@@ -102,28 +105,28 @@ TEST(Patch, TextsThatAreNotUtf8SurviveSaveAndReload) {
                {"\xed\xa0\x80", true},  // a surrogate
                {"\xc0\xaf", true}};     // an overlong form
   for (const auto& c : cases) {
-    Host first;
-    const Patch loaded = LoadPatch(first, WithRepeater(FullPatch()));
+    Patch first;
+    const PatchFile loaded = LoadPatch(first, WithRepeater(FullPatch()));
     first.Set("rec", "Name", c.text);
     const std::string saved = SavePatch(first, loaded);
     EXPECT_EQ(saved.find("\"bytes\"") != std::string::npos, c.as_bytes) << saved;
-    Host second;
+    Patch second;
     LoadPatch(second, saved);
     EXPECT_EQ(second.StoredValue("rec", "Name").text, c.text);
   }
-  Host host;
+  Patch host;
   std::string patch =
       Replace(WithRepeater(FullPatch()), "\"hello \\\"there\\\"\"", "{\"bytes\": \"8g\"}");
   EXPECT_THROW(LoadPatch(host, patch), HostError);
 }
 
 TEST(Patch, GuiEditsAreStoredWithThePatch) {
-  Host host;
-  const Patch loaded = LoadPatch(host, WithRepeater(FullPatch()));
-  host.Run(32);
-  host.Gui("gui").ButtonDown(33, 0);  // writes Gui Count, Shared Level and Shared Text
+  Patch host;
+  const PatchFile loaded = LoadPatch(host, WithRepeater(FullPatch()));
+  host.Live().Run(32);
+  host.Live().Gui("gui").ButtonDown(33, 0);  // writes Gui Count, Shared Level and Shared Text
   const std::string saved = SavePatch(host, loaded);
-  Host reloaded;
+  Patch reloaded;
   LoadPatch(reloaded, saved);
   EXPECT_EQ(reloaded.StoredValue("gui", "Gui Count").number, 33);
   EXPECT_EQ(reloaded.StoredValue("gui", "Shared Text").text, "from gui");
@@ -139,7 +142,7 @@ struct BadPatch {
 class BadPatches : public ::testing::TestWithParam<BadPatch> {};
 
 TEST_P(BadPatches, GiveOneClearLine) {
-  Host host;
+  Patch host;
   modhost::PatchOptions options;
   options.source_name = "bad.json";
   try {
@@ -188,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Rec(R"("timeline": [{"time": -0.5, "set": "rec.Offset", "value": 1}])"),
                  "\"time\" must not be negative"},
         BadPatch{"block_size_0", R"({"block_size": 0})",
-                 "block_size: \"block_size\" must be a whole number from 1 to 4096"},
+                 "block_size: \"block_size\" must be a whole number from 1 to 65536"},
         BadPatch{"sample_rate", R"({"sample_rate": 4000})", "must be from 8000 to 384000 Hz"},
         BadPatch{
             "input_twice",
@@ -211,13 +214,14 @@ TEST(Patch, LibrariesAreFoundByNameInLibraryFolders) {
   const std::string dir = path.substr(0, path.find_last_of('/'));
   const std::string parent = dir.substr(0, dir.find_last_of('/'));
   options.library_dirs = {"/nonexistent", dir};
-  EXPECT_EQ(modhost::ResolveLibrary("fx_relay", options),
+  EXPECT_EQ(modhost::ResolveLibrary("fx_relay", options.base_dir, options.library_dirs),
             dir + "/fx_relay" + path.substr(path.find_last_of('.')));
   // A folder holding one sub-folder per library, as a build tree does:
   // <parent>/host/fx_relay... is not there, <dir> is named "host".
   options.library_dirs = {parent};
-  EXPECT_THROW(modhost::ResolveLibrary("fx_relay", options), HostError);
-  EXPECT_EQ(modhost::ResolveLibrary("host/fx_relay", options),
+  EXPECT_THROW(modhost::ResolveLibrary("fx_relay", options.base_dir, options.library_dirs),
+               HostError);
+  EXPECT_EQ(modhost::ResolveLibrary("host/fx_relay", options.base_dir, options.library_dirs),
             dir + "/fx_relay" + path.substr(path.find_last_of('.')));
 }
 

@@ -2,10 +2,10 @@
 // voice gates with resets, and the voices mixed into a single input.
 #include <gtest/gtest.h>
 
-#include "host.h"
+#include "engine/engine.h"
 #include "probe.h"
 
-using modhost::Host;
+using modhost::Engine;
 using modhost::VoiceGroup;
 
 namespace {
@@ -22,7 +22,7 @@ VoiceGroup Voices(int32_t voices, std::vector<std::string> modules, std::string 
 }
 
 TEST(Voices, ClonesAreEnumeratedInOrderFromEveryClone) {
-  Host host;
+  Engine host;
   host.AddModule(FX_RECORDER, "rec");
   host.AddVoiceGroup(Voices(3, {"rec"}));
   host.Run(1);
@@ -39,7 +39,7 @@ TEST(Voices, ClonesAreEnumeratedInOrderFromEveryClone) {
 }
 
 TEST(Voices, ASingleModuleIsAGroupOfOne) {
-  Host host;
+  Engine host;
   host.AddModule(FX_RECORDER, "rec");
   host.Run(1);
   const auto probes = host.Log("rec").HostCalls(PROBE_CLONE);
@@ -48,7 +48,7 @@ TEST(Voices, ASingleModuleIsAGroupOfOne) {
 }
 
 TEST(Voices, ANoteResetsItsVoiceOnlyThenSetsTheGate) {
-  Host host;
+  Engine host;
   host.SetBlockSize(32);
   host.AddModule(FX_RECORDER, "rec");
   host.AddVoiceGroup(Voices(2, {"rec"}, "rec", "In"));
@@ -80,7 +80,7 @@ TEST(Voices, ANoteResetsItsVoiceOnlyThenSetsTheGate) {
 }
 
 TEST(Voices, AVoiceGroupOutputIsMixedIntoASingleInput) {
-  Host host;
+  Engine host;
   host.SetBlockSize(16);
   host.AddModule(FX_RECORDER, "rec");
   host.AddModule(FX_RELAY, "sum");
@@ -95,7 +95,7 @@ TEST(Voices, AVoiceGroupOutputIsMixedIntoASingleInput) {
 }
 
 TEST(Voices, ModulesOfTheSameGroupConnectVoiceByVoice) {
-  Host host;
+  Engine host;
   host.AddModule(FX_RECORDER, "rec");
   host.AddModule(FX_RELAY, "relay");
   host.AddVoiceGroup(Voices(2, {"rec", "relay"}));
@@ -108,7 +108,7 @@ TEST(Voices, ModulesOfTheSameGroupConnectVoiceByVoice) {
 }
 
 TEST(Voices, ConnectionsTheHostCannotMakeAreErrors) {
-  Host host;
+  Engine host;
   host.AddModule(FX_RELAY, "poly");
   host.AddModule(FX_RELAY, "mono");
   host.AddVoiceGroup(Voices(2, {"poly"}));
@@ -123,7 +123,7 @@ TEST(Voices, ConnectionsTheHostCannotMakeAreErrors) {
 }
 
 TEST(Resets, TimelineResetsReachTheChosenObjects) {
-  Host host;
+  Engine host;
   host.AddModule(FX_RECORDER, "rec");
   host.AddVoiceGroup(Voices(2, {"rec"}));
   host.ResetAt(3, "rec", modhost::ResetKind::Module, 4, 0);

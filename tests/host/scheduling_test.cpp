@@ -2,10 +2,10 @@
 // time stamps and sample clocks agree, inputs hold their stored values.
 #include <gtest/gtest.h>
 
-#include "host.h"
+#include "engine/engine.h"
 #include "probe.h"
 
-using modhost::Host;
+using modhost::Engine;
 using modhost::Observation;
 using modhost::ObservationKind;
 
@@ -19,7 +19,7 @@ std::vector<std::pair<int32_t, int32_t>> Ranges(const modhost::ObservationLog& l
 }
 
 TEST(Scheduling, EventsSplitProcessCallsAtTheirSample) {
-  Host host;
+  Engine host;
   host.SetBlockSize(64);
   host.AddModule(FX_RECORDER, "rec");
   host.SetAt(10, "rec", "Offset", 0.5);
@@ -38,7 +38,7 @@ TEST(Scheduling, EventsSplitProcessCallsAtTheirSample) {
 }
 
 TEST(Scheduling, EveryEventArrivesWithTheSampleClockAtItsStamp) {
-  Host host;
+  Engine host;
   host.SetBlockSize(32);
   host.AddModule(FX_RECORDER, "rec");
   for (int32_t clock : {0, 1, 31, 32, 33, 95}) host.SetAt(clock, "rec", "Offset", clock * 0.1);
@@ -62,7 +62,7 @@ TEST(Scheduling, EveryEventArrivesWithTheSampleClockAtItsStamp) {
 }
 
 TEST(Scheduling, StreamValueReadsTheEventsSampleOfTheBuffer) {
-  Host host;
+  Engine host;
   host.SetBlockSize(16);
   host.AddModule(FX_RECORDER, "rec");
   std::vector<float> ramp(64);
@@ -77,7 +77,7 @@ TEST(Scheduling, StreamValueReadsTheEventsSampleOfTheBuffer) {
 }
 
 TEST(Scheduling, AudioConstantChangesAtItsSampleInsideTheBlock) {
-  Host host;
+  Engine host;
   host.SetBlockSize(16);
   host.AddModule(FX_RECORDER, "rec");
   host.Record("rec", "Out");
@@ -101,7 +101,7 @@ TEST(Scheduling, AudioConstantChangesAtItsSampleInsideTheBlock) {
 }
 
 TEST(Scheduling, OpenSequenceAndFirstStatusOfEveryInput) {
-  Host host;
+  Engine host;
   host.SetSampleRate(48000.0f);
   host.SetBlockSize(100);
   host.AddModule(FX_RECORDER, "rec");
@@ -142,7 +142,7 @@ struct RateAndBlock {
 class BlockSizes : public ::testing::TestWithParam<RateAndBlock> {};
 
 TEST_P(BlockSizes, OutputIsTheSameWhateverTheBlockSize) {
-  Host host;
+  Engine host;
   host.SetSampleRate(GetParam().rate);
   host.SetBlockSize(GetParam().block);
   host.AddModule(FX_RECORDER, "rec");
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Host, BlockSizes,
                                            RateAndBlock{384000.0f, 4096}));
 
 TEST(Scheduling, RunsThatEndInsideABlockContinueTheSameBlock) {
-  Host host;
+  Engine host;
   host.SetBlockSize(64);
   host.AddModule(FX_RECORDER, "rec");
   host.Run(10);
@@ -183,7 +183,7 @@ TEST(Scheduling, RunsThatEndInsideABlockContinueTheSameBlock) {
 namespace {
 
 TEST(Answers, TheHostAnswersEveryCallAsTheModuleExpects) {
-  Host host;
+  Engine host;
   host.SetBlockSize(16);
   host.SetHostVersion(150000);
   host.AddModule(FX_RELAY, "before");

@@ -1,9 +1,9 @@
 // Status propagation along connections, and sleeping modules.
 #include <gtest/gtest.h>
 
-#include "host.h"
+#include "engine/engine.h"
 
-using modhost::Host;
+using modhost::Engine;
 
 namespace {
 
@@ -20,7 +20,7 @@ std::vector<std::pair<int32_t, int32_t>> StatusEvents(const modhost::Observation
 }
 
 TEST(Status, PropagatesAlongAChainOfThreeModules) {
-  Host host;
+  Engine host;
   host.SetBlockSize(64);
   for (const char* name : {"a", "b", "c"}) host.AddModule(FX_RELAY, name);
   // Added out of order: the host runs them in connection order anyway.
@@ -53,7 +53,7 @@ TEST(Status, PropagatesAlongAChainOfThreeModules) {
 }
 
 TEST(Status, FanOutReachesEveryConnectedInput) {
-  Host host;
+  Engine host;
   host.AddModule(FX_RELAY, "src");
   host.AddModule(FX_RELAY, "x");
   host.AddModule(FX_RELAY, "y");
@@ -67,7 +67,7 @@ TEST(Status, FanOutReachesEveryConnectedInput) {
 }
 
 TEST(Status, AStampAlreadyPassedIsDeliveredAtTheCurrentClock) {
-  Host host;
+  Engine host;
   host.SetBlockSize(64);
   host.AddModule(FX_RELAY, "a");
   host.AddModule(FX_RELAY, "b");
@@ -85,7 +85,7 @@ TEST(Status, AStampAlreadyPassedIsDeliveredAtTheCurrentClock) {
 }
 
 TEST(Sleep, ASleepingModuleIsNotProcessedAndWakesOnAnInputEvent) {
-  Host host;
+  Engine host;
   host.SetBlockSize(32);
   host.AddModule(FX_SLEEPER, "s");
   host.AddModule(FX_RELAY, "after");
@@ -121,7 +121,7 @@ TEST(Sleep, ASleepingModuleIsNotProcessedAndWakesOnAnInputEvent) {
 namespace {
 
 TEST(Status, AModuleFeedingItsOwnInputHearsOfItOneSampleLater) {
-  Host host;
+  Engine host;
   host.SetBlockSize(16);
   host.AddModule(FX_RELAY, "r");
   host.Connect("r", "Out", "r", "In");  // counts up by one per sample

@@ -1,7 +1,5 @@
 // The built plug-ins in the substitute host: a generator linked to an
 // oscillator, as a patch would connect them.
-#include "host.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "patch_file.h"
+#include "engine/engine.h"
+#include "io/patch_file.h"
 
-using modhost::Host;
+using modhost::Engine;
 
 namespace {
 
@@ -33,7 +32,7 @@ struct Patch {
     return Out();
   }
   int32_t ProcessChanges() { return host.Log("osc").HostCalls(HOST_PROCESS_CHANGED).size(); }
-  Host host;
+  Engine host;
 };
 
 TEST(OscInHost, IdentitiesAsTheHostReadsThem) {
@@ -47,7 +46,7 @@ TEST(OscInHost, IdentitiesAsTheHostReadsThem) {
 }
 
 TEST(OscInHost, GeneratorsShareOneDirectory) {
-  Host host;
+  Engine host;
   host.AddModule(WAVETABLE_GEN_LIB, "gen1");
   host.AddModule(WAVETABLE_GEN_LIB, "gen2");
   host.Run(64);
@@ -211,9 +210,10 @@ TEST(OscInHost, ExamplePatchesRender) {
     const char* module;
   };
   for (const Case& c : {Case{"osc_sweep.json", "osc"}, Case{"osc_sync.json", "slave"}}) {
-    Host host;
-    const modhost::Patch patch =
-        modhost::LoadPatchFile(host, std::string(EXAMPLES_DIR) + "/" + c.file, {BUILD_DIR});
+    modhost::Patch loaded;
+    const modhost::PatchFile patch =
+        modhost::LoadPatchFile(loaded, std::string(EXAMPLES_DIR) + "/" + c.file, {BUILD_DIR});
+    Engine& host = loaded.Live();
     host.Run(patch.render.samples);
     const std::vector<float>& out = host.Recorded(c.module, "Wave.Out");
     ASSERT_EQ(out.size(), static_cast<size_t>(patch.render.samples)) << c.file;

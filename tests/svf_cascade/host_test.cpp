@@ -1,19 +1,18 @@
 // The filter plug-in as the host sees it: loaded by path, driven block by
 // block with events at their exact samples.
 
-#include "host.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "engine/engine.h"
 #include "svf_reference.h"
 
 namespace {
 
-using modhost::Host;
+using modhost::Engine;
 using modhost::Observation;
 using modhost::ResetKind;
 
@@ -38,7 +37,7 @@ struct Rig {
     return out;
   }
   std::vector<Observation> Sleeps() { return host.Log(FILT).SleepRequests(); }
-  Host host;
+  Engine host;
 };
 
 std::vector<float> Constant(size_t n, float v) { return std::vector<float>(n, v); }
