@@ -5,7 +5,6 @@
 
 #include "env_rig.h"
 #include "fake_host.h"
-#include "gui_module.h"
 #include "module.h"
 
 namespace {
