@@ -26,27 +26,15 @@ Module::Module(SEHostCallback callback, void* host_context)
       m_output_pin(nullptr),
       m_active(-1) {}
 
+constexpr SEPinDeclaration Module::PINS[2] = {
+    {"Active", DR_OUT, DT_ENUM, nullptr, nullptr, 0, VariableOf<&Module::m_active>(),
+     SE_PIN_WINDOWED},
+    {"1 Switch (Animation)", DR_IN, DT_FLOAT, nullptr, nullptr, IO_UI_COMMUNICATION | IO_UI_AND_DSP,
+     VariableOf<&Module::m_switch_input>(), SE_PIN_WINDOWED},
+};
+
 bool Module::GetPinProperties(int32_t index, SEPinProperties* properties) {
-  const int32_t version = HostVersion();
-  if (WINDOW.Below(version)) return false;
-  switch (index) {
-    case 0:
-      properties->name = "Active";
-      properties->variable_address = &m_active;
-      properties->direction = DR_OUT;
-      properties->datatype = DT_ENUM;
-      break;
-    case 1:
-      properties->name = "1 Switch (Animation)";
-      properties->variable_address = &m_switch_input;
-      properties->direction = DR_IN;
-      properties->datatype = DT_FLOAT;
-      properties->flags = IO_UI_COMMUNICATION | IO_UI_AND_DSP;
-      break;
-    default:
-      return false;
-  }
-  return WINDOW.Inside(version);
+  return FillPinProperties(PINS, WINDOW, HostVersion(), index, this, properties);
 }
 
 void Module::Open() {

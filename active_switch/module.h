@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host_window.h"
+#include "pin_declaration.h"
 #include "se_gui_base.h"
 #include "se_module_base.h"
 
@@ -19,6 +20,8 @@ class Module : public SEModule_base {
   void ProcessSleep(int32_t start, int32_t count);
 
  private:
+  static const SEPinDeclaration PINS[2];
+
   float m_switch_input;
   SEPin* m_output_pin;
   int16_t m_active;

@@ -174,17 +174,8 @@ void Module::ProcessSyncLinear(int32_t start, int32_t count) {
   });
 }
 
-void Module::CountDownToSleep(int32_t count) {
-  m_sleep_countdown -= count;
-  if (m_sleep_countdown <= 0) {
-    // Keep the countdown from wrapping on a module left asleep for long.
-    m_sleep_countdown = 0;
-    CallHost(HOST_SLEEP);
-  }
-}
-
 void Module::ProcessHold(int32_t start, int32_t count) {
-  CountDownToSleep(count);
+  if (m_sleep_countdown.Spend(count)) CallHost(HOST_SLEEP);
   float* out = m_output_buffer;
   // At a block start, the last sample written into the same buffer last block.
   const int32_t previous = start > 0 ? start - 1 : m_block_size_at_open - 1;
@@ -193,6 +184,6 @@ void Module::ProcessHold(int32_t start, int32_t count) {
 }
 
 void Module::ProcessOff(int32_t start, int32_t count) {
-  CountDownToSleep(count);
+  if (m_sleep_countdown.Spend(count)) CallHost(HOST_SLEEP);
   Silence(m_output_buffer + start, count);
 }

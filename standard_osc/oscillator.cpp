@@ -32,35 +32,6 @@ constexpr const char* HARMONICS =
 constexpr uint32_t NOISE_B_SEED = 0xEFCDAB89u;
 constexpr uint32_t NOISE_A_SEED = 0x67453201u;
 
-struct PinSpec {
-  const char* name;
-  int32_t direction;
-  int32_t datatype;
-  const char* default_value;
-  const char* value_list;
-};
-
-constexpr PinSpec PINS[OSC_PIN_COUNT] = {
-    {"Pitch", DR_IN, DT_FSAMPLE, "5.000", nullptr},
-    {"Pitch Adjust (offset)", DR_IN, DT_FSAMPLE, "0.0", nullptr},
-    {"Pitch Ref (System B)", DR_IN, DT_FSAMPLE, "5.000", nullptr},
-    {"Phase/Pulse Width", DR_IN, DT_FSAMPLE, "0.000", nullptr},
-    {"Sync", DR_IN, DT_FSAMPLE, "0.0", nullptr},
-    {"Sync Accuracy", DR_IN, DT_ENUM, "1", "Low,High"},
-    {"Wave.Out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
-    {"Waveform", DR_IN, DT_ENUM, "0", WAVEFORMS},
-    {"Wave Quality", DR_IN, DT_ENUM, "1", "High=1"},
-    {"Harmonics", DR_IN, DT_ENUM, "511", HARMONICS},
-    {"Freq Limit (Hz)", DR_IN, DT_FSAMPLE, "22000", "22050,100,22050,100"},
-    {"Limit Freq System", DR_IN, DT_ENUM, "1", "OFF,A,B"},
-    {"Pitch Mode", DR_IN, DT_ENUM, "0", "Oct,Khz,Hz"},
-    {"PitchMod Accuracy", DR_IN, DT_ENUM, "1", "Low,High"},
-    {"HOLD: On/Off", DR_IN, DT_ENUM, "0", "OFF,ON"},
-    {"Active", DR_IN, DT_ENUM, "0", "OFF,ON"},
-    {"", DR_INTERNAL, DT_FSAMPLE, "", nullptr},
-    {"QV_Osc_Link_1k512", DR_IN, DT_INT, nullptr, nullptr},
-};
-
 }  // namespace
 
 void FillModuleInfo(SEModuleInfo* info) {
@@ -94,7 +65,6 @@ Module::Module(SEHostCallback callback, void* host_context)
       m_phase_streaming(0),
       m_max_harmonics(TABLE_HARMONICS),
       m_block_size_at_open(0),
-      m_sleep_countdown(0),
       m_link_value(0),
       m_link_connected(0),
       m_inner_process(&Module::ProcessBlockPitch),
@@ -113,38 +83,46 @@ Module::Module(SEHostCallback callback, void* host_context)
       m_harmonics(TABLE_HARMONICS - 1),
       m_table_is_set(false) {}
 
+constexpr SEPinDeclaration Module::PINS[OSC_PIN_COUNT] = {
+    {"Pitch", DR_IN, DT_FSAMPLE, "5.000", nullptr, 0, VariableOf<&Module::m_pitch_buffer>(),
+     SE_PIN_WINDOWED},
+    {"Pitch Adjust (offset)", DR_IN, DT_FSAMPLE, "0.0", nullptr, 0,
+     VariableOf<&Module::m_pitch_adjust_buffer>(), SE_PIN_WINDOWED},
+    {"Pitch Ref (System B)", DR_IN, DT_FSAMPLE, "5.000", nullptr, 0,
+     VariableOf<&Module::m_pitch_ref_buffer>(), SE_PIN_WINDOWED},
+    {"Phase/Pulse Width", DR_IN, DT_FSAMPLE, "0.000", nullptr, 0,
+     VariableOf<&Module::m_phase_buffer>(), SE_PIN_WINDOWED},
+    {"Sync", DR_IN, DT_FSAMPLE, "0.0", nullptr, 0, VariableOf<&Module::m_sync_buffer>(),
+     SE_PIN_WINDOWED},
+    {"Sync Accuracy", DR_IN, DT_ENUM, "1", "Low,High", 0, VariableOf<&Module::m_sync_accuracy>(),
+     SE_PIN_WINDOWED},
+    {"Wave.Out", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, VariableOf<&Module::m_output_buffer>(),
+     SE_PIN_WINDOWED},
+    {"Waveform", DR_IN, DT_ENUM, "0", WAVEFORMS, 0, VariableOf<&Module::m_waveform>(),
+     SE_PIN_WINDOWED},
+    {"Wave Quality", DR_IN, DT_ENUM, "1", "High=1", 0, VariableOf<&Module::m_wave_quality>(),
+     SE_PIN_WINDOWED},
+    {"Harmonics", DR_IN, DT_ENUM, "511", HARMONICS, 0, VariableOf<&Module::m_harmonics>(),
+     SE_PIN_WINDOWED},
+    {"Freq Limit (Hz)", DR_IN, DT_FSAMPLE, "22000", "22050,100,22050,100", 0,
+     VariableOf<&Module::m_freq_limit_buffer>(), SE_PIN_WINDOWED},
+    {"Limit Freq System", DR_IN, DT_ENUM, "1", "OFF,A,B", 0, VariableOf<&Module::m_limit_system>(),
+     SE_PIN_WINDOWED},
+    {"Pitch Mode", DR_IN, DT_ENUM, "0", "Oct,Khz,Hz", 0, VariableOf<&Module::m_pitch_mode>(),
+     SE_PIN_WINDOWED},
+    {"PitchMod Accuracy", DR_IN, DT_ENUM, "1", "Low,High", 0,
+     VariableOf<&Module::m_pitchmod_accuracy>(), SE_PIN_WINDOWED},
+    {"HOLD: On/Off", DR_IN, DT_ENUM, "0", "OFF,ON", 0, VariableOf<&Module::m_hold>(),
+     SE_PIN_WINDOWED},
+    {"Active", DR_IN, DT_ENUM, "0", "OFF,ON", 0, VariableOf<&Module::m_active>(), SE_PIN_WINDOWED},
+    {"", DR_INTERNAL, DT_FSAMPLE, "", nullptr, 0, VariableOf<&Module::m_increment_buffer>(),
+     SE_PIN_WINDOWED},
+    {"QV_Osc_Link_1k512", DR_IN, DT_INT, nullptr, nullptr, 0, VariableOf<&Module::m_link_value>(),
+     SE_PIN_WINDOWED},
+};
+
 bool Module::GetPinProperties(int32_t index, SEPinProperties* properties) {
-  const int32_t version = HostVersion();
-  if (WINDOW.Below(version)) return false;
-  if (index < 0 || index >= OSC_PIN_COUNT) return false;
-  void* const variables[OSC_PIN_COUNT] = {
-      &m_pitch_buffer,
-      &m_pitch_adjust_buffer,
-      &m_pitch_ref_buffer,
-      &m_phase_buffer,
-      &m_sync_buffer,
-      &m_sync_accuracy,
-      &m_output_buffer,
-      &m_waveform,
-      &m_wave_quality,
-      &m_harmonics,
-      &m_freq_limit_buffer,
-      &m_limit_system,
-      &m_pitch_mode,
-      &m_pitchmod_accuracy,
-      &m_hold,
-      &m_active,
-      &m_increment_buffer,
-      &m_link_value,
-  };
-  const PinSpec& pin = PINS[index];
-  properties->name = pin.name;
-  properties->direction = pin.direction;
-  properties->datatype = pin.datatype;
-  properties->default_value = pin.default_value;
-  properties->value_list = pin.value_list;
-  properties->variable_address = variables[index];
-  return WINDOW.Inside(version);
+  return FillPinProperties(PINS, WINDOW, HostVersion(), index, this, properties);
 }
 
 void Module::Open() {
@@ -200,7 +178,7 @@ void Module::ApplyWaveform() {
 
 void Module::EnterIdle(const SEProcessDescriptor& process) {
   SetProcessFunction(process);
-  m_sleep_countdown = m_block_size_at_open;
+  m_sleep_countdown.Arm(m_block_size_at_open);
   m_output_pin->TransmitStatus(SampleClock(), PS_ONE_CHANGE);
 }
 

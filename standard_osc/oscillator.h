@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "host_window.h"
+#include "pin_declaration.h"
 #include "se_gui_base.h"
 #include "se_module_base.h"
+#include "sleep_countdown.h"
 #include "table_link.h"
 
 enum : int32_t {
@@ -79,11 +81,12 @@ class Module : public SEModule_base {
  private:
   typedef void (Module::*Kernel)(int32_t, int32_t);
 
+  static const SEPinDeclaration PINS[OSC_PIN_COUNT];
+
   void UpdateIncrement(float v);
   void ApplyWaveform();
   void Reselect();
   void EnterIdle(const SEProcessDescriptor& process);
-  void CountDownToSleep(int32_t count);
   void RenderNoise(float* out, const float* scale, int32_t count);
   bool IsPulse() const {
     return m_waveform >= WAVEFORM_FIRST_PULSE && m_waveform <= WAVEFORM_LAST_PULSE;
@@ -113,7 +116,7 @@ class Module : public SEModule_base {
   int32_t m_phase_streaming;
   uint32_t m_max_harmonics;
   int32_t m_block_size_at_open;
-  int32_t m_sleep_countdown;
+  SleepCountdown m_sleep_countdown;
   int32_t m_link_value;
   int32_t m_link_connected;
   Kernel m_inner_process;

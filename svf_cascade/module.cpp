@@ -23,16 +23,6 @@ constexpr const char* ABOUT =
     "Rebuilt as an independent module set.\n"
     "Free to use in any patch; no warranty of any kind.";
 
-void SetPin(SEPinProperties* p, const char* name, int32_t direction, int32_t datatype,
-            void* variable, const char* default_value, const char* list) {
-  p->name = name;
-  p->direction = direction;
-  p->datatype = datatype;
-  p->variable_address = variable;
-  p->default_value = default_value;
-  p->value_list = list;
-}
-
 }  // namespace
 
 void FillModuleInfo(SEModuleInfo* info) {
@@ -65,47 +55,31 @@ Module::Module(SEHostCallback callback, void* host_context)
       m_resonance_streaming(0),
       m_per_sample_cutoff(0) {}
 
-bool Module::GetPinProperties(int32_t index, SEPinProperties* p) {
-  const int32_t version = HostVersion();
-  if (WINDOW.Below(version)) return false;
-  const bool inside = WINDOW.Inside(version);
-  switch (index) {
-    case PIN_INPUT:
-      SetPin(p, "Audio_in", DR_IN, DT_FSAMPLE, &m_input, "0", nullptr);
-      break;
-    case PIN_CUTOFF:
-      SetPin(p, "Cutoff (0-10v coeff)", DR_IN, DT_FSAMPLE, &m_cutoff, "5.00", nullptr);
-      break;
-    case PIN_RESONANCE:
-      SetPin(p, "Res 0-10v", DR_IN, DT_FSAMPLE, inside ? &m_resonance : nullptr, "0.00", nullptr);
-      break;
-    case PIN_OUTPUT:
-      SetPin(p, "Out", DR_OUT, DT_FSAMPLE, &m_output, nullptr, nullptr);
-      break;
-    case PIN_CHOICE:
-      SetPin(p, "Filter Choice", DR_IN, DT_ENUM, &m_choice, "0",
-             "Lpf,Hpf,Bpf,Notch,Peak A,Peak B,Bypass,Off");
-      break;
-    case PIN_CASCADE:
-      SetPin(p, "Cascade", DR_IN, DT_ENUM, &m_cascade, "0", "1,2,3,4,5,6,7,8");
-      break;
-    case PIN_ACTIVE:
-      SetPin(p, "Active", DR_IN, DT_ENUM, &m_active, "0", "OFF,ON");
-      break;
-    case PIN_BALANCING:
-      SetPin(p, "Res Balancing", DR_IN, DT_ENUM, &m_balancing, "1", "Manual,Auto");
-      break;
-    case PIN_MONO_MODE:
-      SetPin(p, "Midi_to_CV:Mono Mode(Poly Reset)", DR_IN, DT_ENUM, &m_mono_mode, "0",
-             "On=1,Off=0");
-      break;
-    case PIN_GATE:
-      SetPin(p, "Midi_to_CV:Gate(Poly Reset)", DR_IN, DT_FSAMPLE, &m_gate, "0", nullptr);
-      break;
-    default:
-      return false;
-  }
-  return inside;
+constexpr SEPinDeclaration Module::PINS[PIN_COUNT] = {
+    {"Audio_in", DR_IN, DT_FSAMPLE, "0", nullptr, 0, VariableOf<&Module::m_input>(),
+     SE_PIN_WINDOWED},
+    {"Cutoff (0-10v coeff)", DR_IN, DT_FSAMPLE, "5.00", nullptr, 0, VariableOf<&Module::m_cutoff>(),
+     SE_PIN_WINDOWED},
+    // Above the window the resonance input is declared without its variable.
+    {"Res 0-10v", DR_IN, DT_FSAMPLE, "0.00", nullptr, 0, VariableOf<&Module::m_resonance>(),
+     SE_PIN_VARIABLE_INSIDE_WINDOW},
+    {"Out", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, VariableOf<&Module::m_output>(),
+     SE_PIN_WINDOWED},
+    {"Filter Choice", DR_IN, DT_ENUM, "0", "Lpf,Hpf,Bpf,Notch,Peak A,Peak B,Bypass,Off", 0,
+     VariableOf<&Module::m_choice>(), SE_PIN_WINDOWED},
+    {"Cascade", DR_IN, DT_ENUM, "0", "1,2,3,4,5,6,7,8", 0, VariableOf<&Module::m_cascade>(),
+     SE_PIN_WINDOWED},
+    {"Active", DR_IN, DT_ENUM, "0", "OFF,ON", 0, VariableOf<&Module::m_active>(), SE_PIN_WINDOWED},
+    {"Res Balancing", DR_IN, DT_ENUM, "1", "Manual,Auto", 0, VariableOf<&Module::m_balancing>(),
+     SE_PIN_WINDOWED},
+    {"Midi_to_CV:Mono Mode(Poly Reset)", DR_IN, DT_ENUM, "0", "On=1,Off=0", 0,
+     VariableOf<&Module::m_mono_mode>(), SE_PIN_WINDOWED},
+    {"Midi_to_CV:Gate(Poly Reset)", DR_IN, DT_FSAMPLE, "0", nullptr, 0,
+     VariableOf<&Module::m_gate>(), SE_PIN_WINDOWED},
+};
+
+bool Module::GetPinProperties(int32_t index, SEPinProperties* properties) {
+  return FillPinProperties(PINS, WINDOW, HostVersion(), index, this, properties);
 }
 
 void Module::Open() {

@@ -8,6 +8,7 @@
 
 #include "host_window.h"
 #include "kernels.h"
+#include "pin_declaration.h"
 #include "se_gui_base.h"
 #include "se_module_base.h"
 #include "sleep_countdown.h"
@@ -28,6 +29,7 @@ class Module : public SEModule_base {
     PIN_BALANCING = 7,
     PIN_MONO_MODE = 8,
     PIN_GATE = 9,
+    PIN_COUNT = 10,
   };
 
   // Filter Choice values beyond the six output forms.
@@ -53,6 +55,8 @@ class Module : public SEModule_base {
   bool ResetArmed() const { return m_reset_armed != 0; }
 
  private:
+  static const SEPinDeclaration PINS[PIN_COUNT];
+
   void ClearStages();
   void UpdateBalance();
   void SelectByChoice();

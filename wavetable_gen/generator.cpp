@@ -24,20 +24,13 @@ void FillModuleInfo(SEModuleInfo* info) {
 Module::Module(SEHostCallback callback, void* host_context)
     : SEModule_base(callback, host_context), m_amplitudes(), m_link_value(0) {}
 
+constexpr SEPinDeclaration Module::PINS[1] = {
+    {"QV_Osc_Link_1k512", DR_OUT, DT_INT, nullptr, nullptr, 0, VariableOf<&Module::m_link_value>(),
+     SE_PIN_WINDOWED},
+};
+
 bool Module::GetPinProperties(int32_t index, SEPinProperties* properties) {
-  const int32_t version = HostVersion();
-  if (WINDOW.Below(version)) return false;
-  switch (index) {
-    case LINK_PIN:
-      properties->name = "QV_Osc_Link_1k512";
-      properties->variable_address = &m_link_value;
-      properties->direction = DR_OUT;
-      properties->datatype = DT_INT;
-      break;
-    default:
-      return false;
-  }
-  return WINDOW.Inside(version);
+  return FillPinProperties(PINS, WINDOW, HostVersion(), index, this, properties);
 }
 
 void Module::Open() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host_window.h"
+#include "pin_declaration.h"
 #include "se_gui_base.h"
 #include "se_module_base.h"
 #include "table_link.h"
@@ -19,6 +20,8 @@ class Module : public SEModule_base {
   int32_t LinkValue() const { return m_link_value; }
 
  private:
+  static const SEPinDeclaration PINS[1];
+
   float m_amplitudes[TABLE_HARMONICS];  // scratch for the spectrum being built
   int32_t m_link_value;
 };

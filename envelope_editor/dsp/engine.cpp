@@ -53,16 +53,6 @@ void Module::RecomputeTotal() {
   m_total_samples = total;
 }
 
-void Module::CountDownToSleep(int32_t count) {
-  if (m_sleep_countdown > count) {
-    m_sleep_countdown -= count;
-    return;
-  }
-  // Stays at 0 so that every later call asks again.
-  m_sleep_countdown = 0;
-  CallHost(HOST_SLEEP);
-}
-
 void Module::RunEnvelope(int32_t start, int32_t count) {
   m_clock_synced = 0;
   m_time_mult = m_time_scaler_in[start] * m_time_factor;
@@ -191,7 +181,7 @@ void Module::Idle(int32_t start, int32_t count, int32_t e) {
   }
   RenderConstant(m_out + start, count, m_end_value);
   m_clock = Advance(m_clock, count);
-  if (m_gate_streaming == 0) CountDownToSleep(count);
+  if (m_gate_streaming == 0 && m_sleep_countdown.Spend(count)) CallHost(HOST_SLEEP);
 }
 
 void Module::Hold(int32_t start, int32_t count, int32_t e, int32_t s) {
@@ -200,7 +190,8 @@ void Module::Hold(int32_t start, int32_t count, int32_t e, int32_t s) {
       m_out_status = m_level_status;
       Transmit(m_level_status);
     }
-    if (m_level_status == PS_ONE_CHANGE && m_gate_streaming == 0) CountDownToSleep(count);
+    if (m_level_status == PS_ONE_CHANGE && m_gate_streaming == 0 && m_sleep_countdown.Spend(count))
+      CallHost(HOST_SLEEP);
   }
   m_clock = Advance(m_clock, count);
   // While held, the output follows the level scaler sample by sample.
@@ -262,7 +253,7 @@ int32_t Module::Render(int32_t start, int32_t count, int32_t e) {
   } else {
     m_stage = STAGE_ENDED;
     m_end_value = m_env.level[ENV_STAGES - 1] * m_level_latch;
-    m_sleep_countdown = m_buffer_size;
+    m_sleep_countdown.Arm(m_buffer_size);
   }
   return n;
 }

@@ -36,13 +36,13 @@ void Module::ProcessGateScan(int32_t start, int32_t count) {
 void Module::ProcessSilent(int32_t start, int32_t count) {
   m_clock_synced = 0;
   if (count <= 0) return;
-  CountDownToSleep(count);
+  if (m_sleep_countdown.Spend(count)) CallHost(HOST_SLEEP);
   RenderConstant(m_out + start, count, 0.0f);
   m_last_out = 0.0f;
 }
 
 void Module::OnNotify(int32_t value, int32_t, void*) {
-  m_sleep_countdown = m_buffer_size;
+  m_sleep_countdown.Arm(m_buffer_size);
   SEModuleRecord* record = nullptr;
   CallHost(HOST_FIRST_CLONE, 0, 0, &record);
   for (int32_t n = 0; record != nullptr && n < MAX_CLONES; ++n) {

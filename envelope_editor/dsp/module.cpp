@@ -42,7 +42,6 @@ Module::Module(SEHostCallback callback, void* host_context)
       m_level_status(PS_ONE_CHANGE),
       m_gate_streaming(0),
       m_buffer_size(0),
-      m_sleep_countdown(0),
       m_clock(0),
       m_last_out(0.0f),
       m_active(0),
@@ -111,7 +110,7 @@ void Module::OnPinStatusChanged(SEPin* pin) {
     case PN_LEVEL_SCALER:
       m_level_latch = pin->StreamValue();
       m_level_status = pin->getStatus() == PS_STREAMING ? PS_STREAMING : PS_ONE_CHANGE;
-      m_sleep_countdown = m_buffer_size;
+      m_sleep_countdown.Arm(m_buffer_size);
       return;
     case PN_TIME_MODE:
       if (m_time_mode == 0) m_time_factor = m_time_factor_s;
@@ -146,7 +145,7 @@ void Module::DeliverEvent(const SETimedEvent* event) {
 void Module::OnReset() {
   m_clock_synced = 0;
   m_clock = SampleClock();
-  m_sleep_countdown = m_buffer_size;
+  m_sleep_countdown.Arm(m_buffer_size);
 }
 
 void Module::OnResetIndexed(int32_t) { ResetEngine(); }
@@ -181,7 +180,7 @@ void Module::SelectProcess() {
       Transmit(PS_STREAMING);
     }
   }
-  m_sleep_countdown = m_buffer_size;
+  m_sleep_countdown.Arm(m_buffer_size);
 }
 
 void Module::ResetEngine() {
@@ -191,7 +190,7 @@ void Module::ResetEngine() {
   m_retrigger_armed = -1;
   m_first_trigger = -1;
   m_prev_gate = m_prev_gate_sample = -1.0f;
-  m_sleep_countdown = m_buffer_size;
+  m_sleep_countdown.Arm(m_buffer_size);
 }
 
 void Module::Transmit(int32_t status) {

@@ -7,7 +7,9 @@
 
 #include "envelope_data.h"
 #include "host_window.h"
+#include "pin_declaration.h"
 #include "se_module_base.h"
+#include "sleep_countdown.h"
 
 // DSP pin indices.
 enum : int32_t {
@@ -63,6 +65,8 @@ class Module : public SEModule_base {
   int32_t Clock() const { return m_clock; }
 
  private:
+  static const SEPinDeclaration PINS[PN_PIN_COUNT];
+
   void LoadEnvelope(int32_t n);
   void SelectProcess();
   void RecomputeTotal();
@@ -72,7 +76,6 @@ class Module : public SEModule_base {
   int32_t StageLength(int32_t stage) const;
   float PreviousOutput(int32_t start) const;
   void RunEnvelope(int32_t start, int32_t count);
-  void CountDownToSleep(int32_t count);
   void Idle(int32_t start, int32_t count, int32_t e);
   void Hold(int32_t start, int32_t count, int32_t e, int32_t s);
   // Renders the current stage; returns the samples consumed, or -1 when the
@@ -121,7 +124,7 @@ class Module : public SEModule_base {
   int32_t m_level_status;
   int32_t m_gate_streaming;
   int32_t m_buffer_size;
-  int32_t m_sleep_countdown;
+  SleepCountdown m_sleep_countdown;
   int32_t m_clock;
   // The last sample written, for a restart at the first sample of a block.
   float m_last_out;

@@ -28,108 +28,20 @@ constexpr const char* ABOUT =
     "Fast Gate/Osc Mode: Set to ON *Only* if triggering the Envelope at *Audio Rates*\n"
     "   Output stays 'Running' and module uses less CPU";
 
-struct PinEntry {
-  const char* name;
-  int32_t direction;
-  int32_t datatype;
-  const char* default_value;
-  const char* value_list;
-  int32_t flags;
-};
-
 constexpr int32_t ES_FLAGS = IO_UI_AND_DSP | IO_UI_COMMUNICATION | IO_PRIVATE;
 constexpr const char* OFF_ON = "OFF,ON";
 constexpr const char* RESTART_PICKUP = "ReStart,PickUp";
 constexpr const char* ENV_NUMBERS = "1,2,3,4,5,6,7,8";
 
-#define GUI_INT(name) \
-  { name, DR_IN, DT_INT, nullptr, nullptr, IO_UI_COMMUNICATION }
-#define GUI_FLOAT(name) \
-  { name, DR_IN, DT_FLOAT, nullptr, nullptr, IO_UI_COMMUNICATION }
-#define GUI_ENUM(name, list) \
-  { name, DR_IN, DT_ENUM, nullptr, list, IO_UI_COMMUNICATION }
-
-constexpr PinEntry PINS[PN_PIN_COUNT] = {
-    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS},
-    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS},
-    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS},
-    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS},
-    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS},
-    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS},
-    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS},
-    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS},
-    {"Gate/Trigger", DR_IN, DT_FSAMPLE, "0.0", nullptr, 0},
-    {"Envelope # / Sample #", DR_IN, DT_ENUM, "0", ENV_NUMBERS, 0},
-    {"Env# Changes GUI_Env# ?", DR_IN, DT_ENUM, "1", OFF_ON, 0},
-    {"Time Scaler (Ratio/Latched)", DR_IN, DT_FSAMPLE, "1.00", "2,0,2,0", 0},
-    {"Level Scaler (*Latched)", DR_IN, DT_FSAMPLE, "10.00", nullptr, 0},
-    {"Env.Out", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0},
-    {"Time Mode", DR_IN, DT_ENUM, "0", "Time(s),Time(ms)", 0},
-    {"ReTrigger Mode", DR_IN, DT_ENUM, "0", RESTART_PICKUP, IO_HOST_HINT},
-    {"Repeat Mode", DR_IN, DT_ENUM, "0", RESTART_PICKUP, 0},
-    {"Gate Mode", DR_IN, DT_ENUM, "0", "Release,Hold", 0},
-    {"Fast Gate/Osc Mode", DR_IN, DT_ENUM, "0", OFF_ON, 0},
-    {"Active", DR_IN, DT_ENUM, "0", OFF_ON, 0},
-    GUI_ENUM("Env # / Sample# (edit/display)", ENV_NUMBERS),
-    GUI_INT("Background Red"),
-    GUI_INT("Background Green"),
-    GUI_INT("Background Blue"),
-    GUI_INT("Rpt/Release Red"),
-    GUI_INT("Rpt/Release Green"),
-    GUI_INT("Rpt/Release Blue"),
-    GUI_INT("Envelope Red"),
-    GUI_INT("Envelope Green"),
-    GUI_INT("Envelope Blue"),
-    GUI_INT("Boxes Red"),
-    GUI_INT("Boxes Green"),
-    GUI_INT("Boxes Blue"),
-    GUI_ENUM("Display Mode",
-             "Solid,Line 1,Line 2, Line 3,Solid/FixY,Line 1/FixY,Line 2/FixY, Line 3/FixY"),
-    GUI_ENUM("Lock Mode", "OFF,Levels,Times,Total Time"),
-    GUI_ENUM("AMP Mode", "OFF,End,Full"),
-    GUI_FLOAT("Minimum Level"),
-    GUI_FLOAT("Maximum Level"),
-    GUI_ENUM("Sustain Stage", "OFF=-1,1=1,2,3,4,5,6,7"),
-    GUI_ENUM("Repeat From Stage", "OFF=-1,Start,1,2,3,4,5,6"),
-    GUI_ENUM("Stage Shape",
-             "Linear,Exp,Inv.Exp,Exp2,Inv.Exp2,Root,Inv.Root,Exp.Root,Inv.Exp.Root,S_Crv,Inv.S_Crv,"
-             "S_Crv2,Inv.S_Crv2,Step"),
-    GUI_FLOAT("Stage Level"),
-    GUI_FLOAT("Stage Time"),
-    GUI_ENUM("Active Stages", "1=1,2,3,4,5,6,7,8"),
-    GUI_ENUM("Left Click Mode", "Change Shape,Add Stage,Delete Stage,None,POP-UP"),
-    GUI_ENUM("Edit Resolution", "Normal,High,Ultra"),
-    GUI_ENUM("Screen Info", "None,All,Total Time"),
-    GUI_FLOAT("Total Time"),
-    {"QV_Envelope Info>", DR_OUT, DT_INT, nullptr, nullptr, IO_UI_COMMUNICATION},
-    GUI_INT("Marker/Select Red"),
-    GUI_INT("Marker/Select Green"),
-    GUI_INT("Marker/Select Blue"),
-    GUI_INT("Text Red"),
-    GUI_INT("Text Green"),
-    GUI_INT("Text Blue"),
-    GUI_ENUM("Copy Shape From Env#", "OFF,1,2,3,4,5,6,7,8"),
-    GUI_ENUM("Box Size", "A,B,C,D,E,F,G,H,I,J,K,L"),
-    GUI_ENUM("Display Active", "OFF,ON,ON:Zoom"),
-    GUI_FLOAT("Min AMP:Full mode Time#1"),
-    GUI_ENUM("GUI_FX_Mode", "OFF,Blend,Blend+Smooth"),
-    GUI_INT("Background Alpha (blend)"),
-    GUI_INT("Rpt/Release Alpha (blend)"),
-    GUI_INT("Envelope Alpha (blend)"),
-    GUI_INT("Boxes Alpha (blend)"),
-    GUI_INT("Marker Alpha (blend)"),
-    GUI_INT("Text Alpha (blend)"),
-    GUI_INT("Shading Red"),
-    GUI_INT("Shading Green"),
-    GUI_INT("Shading Blue"),
-    GUI_INT("Shading Alpha (blend)"),
-    GUI_INT("Shading X%"),
-    GUI_INT("Shading Y%"),
-};
-
-#undef GUI_INT
-#undef GUI_FLOAT
-#undef GUI_ENUM
+// The editor's own pins: no DSP variable, inside the window only.
+constexpr SEPinDeclaration GuiPin(const char* name, int32_t datatype, const char* list = nullptr) {
+  return {name, DR_IN, datatype, nullptr, list, IO_UI_COMMUNICATION, nullptr, SE_PIN_WINDOWED};
+}
+constexpr SEPinDeclaration GuiInt(const char* name) { return GuiPin(name, DT_INT); }
+constexpr SEPinDeclaration GuiFloat(const char* name) { return GuiPin(name, DT_FLOAT); }
+constexpr SEPinDeclaration GuiEnum(const char* name, const char* list) {
+  return GuiPin(name, DT_ENUM, list);
+}
 
 }  // namespace
 
@@ -141,61 +53,105 @@ void FillModuleInfo(SEModuleInfo* info) {
   info->module_flags = SE_MODULE_FLAGS;
 }
 
-bool Module::GetPinProperties(int32_t index, SEPinProperties* p) {
-  const int32_t version = HostVersion();
-  if (WINDOW.Below(version)) return false;
-  if (index < 0 || index >= PN_PIN_COUNT) return false;
+constexpr SEPinDeclaration Module::PINS[PN_PIN_COUNT] = {
+    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS, VariableOf<&Module::m_env_text, 0>(),
+     SE_PIN_SHOWN_ABOVE_WINDOW},
+    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS, VariableOf<&Module::m_env_text, 1>(),
+     SE_PIN_SHOWN_ABOVE_WINDOW},
+    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS, VariableOf<&Module::m_env_text, 2>(),
+     SE_PIN_SHOWN_ABOVE_WINDOW},
+    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS, VariableOf<&Module::m_env_text, 3>(),
+     SE_PIN_SHOWN_ABOVE_WINDOW},
+    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS, VariableOf<&Module::m_env_text, 4>(),
+     SE_PIN_SHOWN_ABOVE_WINDOW},
+    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS, VariableOf<&Module::m_env_text, 5>(),
+     SE_PIN_SHOWN_ABOVE_WINDOW},
+    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS, VariableOf<&Module::m_env_text, 6>(),
+     SE_PIN_SHOWN_ABOVE_WINDOW},
+    {"ES", DR_IN, DT_TEXT, nullptr, nullptr, ES_FLAGS, VariableOf<&Module::m_env_text, 7>(),
+     SE_PIN_SHOWN_ABOVE_WINDOW},
+    {"Gate/Trigger", DR_IN, DT_FSAMPLE, "0.0", nullptr, 0, VariableOf<&Module::m_gate_in>(),
+     SE_PIN_WINDOWED},
+    {"Envelope # / Sample #", DR_IN, DT_ENUM, "0", ENV_NUMBERS, 0,
+     VariableOf<&Module::m_env_select>(), SE_PIN_WINDOWED},
+    {"Env# Changes GUI_Env# ?", DR_IN, DT_ENUM, "1", OFF_ON, 0, VariableOf<&Module::m_follow_gui>(),
+     SE_PIN_WINDOWED},
+    {"Time Scaler (Ratio/Latched)", DR_IN, DT_FSAMPLE, "1.00", "2,0,2,0", 0,
+     VariableOf<&Module::m_time_scaler_in>(), SE_PIN_WINDOWED},
+    {"Level Scaler (*Latched)", DR_IN, DT_FSAMPLE, "10.00", nullptr, 0,
+     VariableOf<&Module::m_level_scaler_in>(), SE_PIN_WINDOWED},
+    {"Env.Out", DR_OUT, DT_FSAMPLE, nullptr, nullptr, 0, VariableOf<&Module::m_out>(),
+     SE_PIN_WINDOWED},
+    {"Time Mode", DR_IN, DT_ENUM, "0", "Time(s),Time(ms)", 0, VariableOf<&Module::m_time_mode>(),
+     SE_PIN_WINDOWED},
+    {"ReTrigger Mode", DR_IN, DT_ENUM, "0", RESTART_PICKUP, IO_HOST_HINT,
+     VariableOf<&Module::m_retrigger_mode>(), SE_PIN_WINDOWED},
+    {"Repeat Mode", DR_IN, DT_ENUM, "0", RESTART_PICKUP, 0, VariableOf<&Module::m_repeat_mode>(),
+     SE_PIN_WINDOWED},
+    {"Gate Mode", DR_IN, DT_ENUM, "0", "Release,Hold", 0, VariableOf<&Module::m_gate_mode>(),
+     SE_PIN_WINDOWED},
+    {"Fast Gate/Osc Mode", DR_IN, DT_ENUM, "0", OFF_ON, 0, VariableOf<&Module::m_fast_gate>(),
+     SE_PIN_WINDOWED},
+    {"Active", DR_IN, DT_ENUM, "0", OFF_ON, 0, VariableOf<&Module::m_active_pin>(),
+     SE_PIN_WINDOWED},
+    GuiEnum("Env # / Sample# (edit/display)", ENV_NUMBERS),
+    GuiInt("Background Red"),
+    GuiInt("Background Green"),
+    GuiInt("Background Blue"),
+    GuiInt("Rpt/Release Red"),
+    GuiInt("Rpt/Release Green"),
+    GuiInt("Rpt/Release Blue"),
+    GuiInt("Envelope Red"),
+    GuiInt("Envelope Green"),
+    GuiInt("Envelope Blue"),
+    GuiInt("Boxes Red"),
+    GuiInt("Boxes Green"),
+    GuiInt("Boxes Blue"),
+    GuiEnum("Display Mode",
+            "Solid,Line 1,Line 2, Line 3,Solid/FixY,Line 1/FixY,Line 2/FixY, Line 3/FixY"),
+    GuiEnum("Lock Mode", "OFF,Levels,Times,Total Time"),
+    GuiEnum("AMP Mode", "OFF,End,Full"),
+    GuiFloat("Minimum Level"),
+    GuiFloat("Maximum Level"),
+    GuiEnum("Sustain Stage", "OFF=-1,1=1,2,3,4,5,6,7"),
+    GuiEnum("Repeat From Stage", "OFF=-1,Start,1,2,3,4,5,6"),
+    GuiEnum("Stage Shape",
+            "Linear,Exp,Inv.Exp,Exp2,Inv.Exp2,Root,Inv.Root,Exp.Root,Inv.Exp.Root,S_Crv,Inv.S_Crv,"
+            "S_Crv2,Inv.S_Crv2,Step"),
+    GuiFloat("Stage Level"),
+    GuiFloat("Stage Time"),
+    GuiEnum("Active Stages", "1=1,2,3,4,5,6,7,8"),
+    GuiEnum("Left Click Mode", "Change Shape,Add Stage,Delete Stage,None,POP-UP"),
+    GuiEnum("Edit Resolution", "Normal,High,Ultra"),
+    GuiEnum("Screen Info", "None,All,Total Time"),
+    GuiFloat("Total Time"),
+    {"QV_Envelope Info>", DR_OUT, DT_INT, nullptr, nullptr, IO_UI_COMMUNICATION, nullptr,
+     SE_PIN_WINDOWED},
+    GuiInt("Marker/Select Red"),
+    GuiInt("Marker/Select Green"),
+    GuiInt("Marker/Select Blue"),
+    GuiInt("Text Red"),
+    GuiInt("Text Green"),
+    GuiInt("Text Blue"),
+    GuiEnum("Copy Shape From Env#", "OFF,1,2,3,4,5,6,7,8"),
+    GuiEnum("Box Size", "A,B,C,D,E,F,G,H,I,J,K,L"),
+    GuiEnum("Display Active", "OFF,ON,ON:Zoom"),
+    GuiFloat("Min AMP:Full mode Time#1"),
+    GuiEnum("GUI_FX_Mode", "OFF,Blend,Blend+Smooth"),
+    GuiInt("Background Alpha (blend)"),
+    GuiInt("Rpt/Release Alpha (blend)"),
+    GuiInt("Envelope Alpha (blend)"),
+    GuiInt("Boxes Alpha (blend)"),
+    GuiInt("Marker Alpha (blend)"),
+    GuiInt("Text Alpha (blend)"),
+    GuiInt("Shading Red"),
+    GuiInt("Shading Green"),
+    GuiInt("Shading Blue"),
+    GuiInt("Shading Alpha (blend)"),
+    GuiInt("Shading X%"),
+    GuiInt("Shading Y%"),
+};
 
-  const PinEntry& e = PINS[index];
-  p->name = e.name;
-  p->direction = e.direction;
-  p->datatype = e.datatype;
-  p->default_value = e.default_value;
-  p->value_list = e.value_list;
-  p->flags = e.flags;
-  switch (index) {
-    case PN_GATE:
-      p->variable_address = &m_gate_in;
-      break;
-    case PN_ENV_SELECT:
-      p->variable_address = &m_env_select;
-      break;
-    case PN_FOLLOW_GUI:
-      p->variable_address = &m_follow_gui;
-      break;
-    case PN_TIME_SCALER:
-      p->variable_address = &m_time_scaler_in;
-      break;
-    case PN_LEVEL_SCALER:
-      p->variable_address = &m_level_scaler_in;
-      break;
-    case PN_OUT:
-      p->variable_address = &m_out;
-      break;
-    case PN_TIME_MODE:
-      p->variable_address = &m_time_mode;
-      break;
-    case PN_RETRIGGER_MODE:
-      p->variable_address = &m_retrigger_mode;
-      break;
-    case PN_REPEAT_MODE:
-      p->variable_address = &m_repeat_mode;
-      break;
-    case PN_GATE_MODE:
-      p->variable_address = &m_gate_mode;
-      break;
-    case PN_FAST_GATE:
-      p->variable_address = &m_fast_gate;
-      break;
-    case PN_ACTIVE:
-      p->variable_address = &m_active_pin;
-      break;
-    default:
-      if (index < ENV_COUNT) p->variable_address = &m_env_text[index];
-      break;
-  }
-  // The envelope texts are the patch's data: they stay visible to hosts
-  // above the window so that stored envelopes survive.
-  if (index < ENV_COUNT) return true;
-  return WINDOW.Inside(version);
+bool Module::GetPinProperties(int32_t index, SEPinProperties* properties) {
+  return FillPinProperties(PINS, WINDOW, HostVersion(), index, this, properties);
 }
