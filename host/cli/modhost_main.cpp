@@ -1,9 +1,11 @@
-// The `modhost` command: inspect module libraries and render patches.
+// The `modhost` command: inspect module libraries, render patches, and show
+// and edit the GUI pins a patch stores.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "cli/gui_command.h"
 #include "cli/info_command.h"
 #include "cli/render_command.h"
 #include "engine/settings.h"
@@ -39,6 +41,26 @@ int main(int argc, char** argv) {
   bool quiet = false;
   render->add_flag("-q,--quiet", quiet, "no progress bar");
 
+  modhost::GuiOptions gui_options;
+  CLI::App* gui = app.add_subcommand(
+      "gui", "print the GUI pins a patch stores (and envelopes decoded); edit, paint and save");
+  gui->add_option("PATCH", gui_options.patch_path, "patch file (JSON)")->required();
+  gui->add_option("--module", gui_options.module, "only this module");
+  std::vector<std::string> gui_sets, gui_clicks;
+  CLI::Option* set_option =
+      gui->add_option("--set", gui_sets,
+                      "\"Pin Name=value\" or \"#index=value\": a GUI pin written as by the "
+                      "user (repeatable; edits apply in order)")
+          ->allow_extra_args(false);
+  CLI::Option* click_option =
+      gui->add_option("--click", gui_clicks, "X,Y: a click on the panel (repeatable)")
+          ->allow_extra_args(false);
+  gui->add_flag("--paint", gui_options.paint, "paint once (edits always paint once)");
+  gui->add_flag("--save", gui_options.save, "write the patch back to PATCH");
+  gui->add_option("-o,--output", gui_options.output_path, "write the patch to this file");
+  gui->add_option("-L,--library-dir", gui_options.library_dirs,
+                  "folder to look for module libraries in (repeatable)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -55,6 +77,20 @@ int main(int argc, char** argv) {
       const std::string tree = modhost::CommandBuildTree(argc > 0 ? argv[0] : nullptr);
       if (!tree.empty()) render_options.library_dirs.push_back(tree);
       modhost::RenderPatch(render_options, std::cout);
+    }
+    if (*gui) {
+      // Sets and clicks in the order they were given.
+      size_t next_set = 0, next_click = 0;
+      for (const CLI::Option* option : gui->parse_order()) {
+        if (option == set_option && next_set < gui_sets.size()) {
+          gui_options.edits.push_back({modhost::GuiEdit::Kind::Set, gui_sets[next_set++]});
+        } else if (option == click_option && next_click < gui_clicks.size()) {
+          gui_options.edits.push_back({modhost::GuiEdit::Kind::Click, gui_clicks[next_click++]});
+        }
+      }
+      const std::string tree = modhost::CommandBuildTree(argc > 0 ? argv[0] : nullptr);
+      if (!tree.empty()) gui_options.library_dirs.push_back(tree);
+      modhost::RunGuiCommand(gui_options, std::cout);
     }
     std::cout.flush();
   } catch (const std::exception& e) {

@@ -223,6 +223,11 @@ void DspInstance::Deliver(const PendingEvent& event) {
       Dispatch(MOD_RESET, event.index, 0, nullptr, 0.0f);
       m_sleeping = false;
       return;
+    case PendingKind::Notify:
+      // A module that is told of an edit may have to change what it plays.
+      Dispatch(MOD_NOTIFY, event.index, event.notify_value, event.notify_ptr, 0.0f);
+      m_sleeping = false;
+      return;
   }
   m_sleeping = false;
   Observation entry{ObservationKind::Event, m_clock};

@@ -48,7 +48,9 @@ struct DspPin {
   int32_t source_pin = -1;
 };
 
-enum class PendingKind { Status, EventReset, ModReset };
+// Notify is a MOD_NOTIFY from the GUI object: queued like an event, so that
+// it keeps its place among the shared pin values the GUI sent around it.
+enum class PendingKind { Status, EventReset, ModReset, Notify };
 
 struct PendingEvent {
   int32_t time = 0;
@@ -57,7 +59,9 @@ struct PendingEvent {
   int32_t status = PS_ONE_CHANGE;
   bool write_value = false;  // Status: store `value` into the pin first
   RawValue value;
-  int32_t index = 0;  // ModReset
+  int32_t index = 0;         // ModReset, Notify
+  int32_t notify_value = 0;  // Notify
+  void* notify_ptr = nullptr;
 };
 
 class DspInstance {

@@ -150,6 +150,14 @@ void Engine::RequireSettableInput(const Slot& slot, const PinDeclaration& pin) c
   }
 }
 
+// A GUI output belongs to the GUI object: the host stores what the GUI
+// writes, and restores it only where the module asks for that.
+void Engine::RequireWritableGui(const Slot& slot, const PinDeclaration& pin) const {
+  if (pin.IsOutput() && (pin.flags & IO_PATCH_STORE) == 0) {
+    throw HostError(Where(slot, pin) + " is an output; its value comes from the module");
+  }
+}
+
 void Engine::RequireVoice(const Slot& slot, int32_t voice) const {
   if (voice >= slot.voices) {
     throw HostError("module " + slot.name + " has no voice " + std::to_string(voice));
@@ -259,6 +267,7 @@ void Engine::SetGui(const std::string& module, const PinRef& pin, const PinValue
   Slot& slot = Find(module);
   const PinDeclaration& declaration = Resolve(slot, pin);
   if (!declaration.IsGui()) throw HostError(Where(slot, declaration) + " is not a GUI pin");
+  RequireWritableGui(slot, declaration);
   ApplyGuiValue(slot, declaration, EncodeValue(declaration, value, Where(slot, declaration)), true);
 }
 

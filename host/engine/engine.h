@@ -122,8 +122,9 @@ class Engine : private DspRouter, private GuiRouter {
   ObservationLog& Log(const std::string& module, int32_t voice = 0);
   DspInstance& Dsp(const std::string& module, int32_t voice = 0);
   GuiInstance& Gui(const std::string& module);
-  // Delivers what the GUI sent (notifications, shared pin values) now,
-  // without waiting for the next block.
+  // Queues what the GUI sent (notifications, shared pin values) at the
+  // current clock, in the order it was sent, without waiting for the next
+  // block; the DSP objects get it before their next process call.
   void DeliverGuiTraffic();
 
   // The modules as placed.
@@ -149,6 +150,14 @@ class Engine : private DspRouter, private GuiRouter {
     int32_t value;
     void* ptr;
   };
+  // What a GUI object sent its DSP objects, in the order it sent it: a
+  // notification, or the value a shared pin took.
+  struct GuiToDsp {
+    bool shared = false;
+    GuiNotice notice{0, 0, nullptr};  // a notification
+    int32_t declaration = -1;         // a shared pin ...
+    RawValue value;                   // ... and the value it took then
+  };
 
   Slot& Find(const std::string& module);
   const Slot& Find(const std::string& module) const;
@@ -172,6 +181,8 @@ class Engine : private DspRouter, private GuiRouter {
                   int32_t index);
   void ApplyGuiValue(Slot& slot, const PinDeclaration& pin, const RawValue& raw, bool echo,
                      int32_t depth = 0);
+  void ForwardShared(Slot& slot, const PinDeclaration& pin, const RawValue& raw);
+  void RequireWritableGui(const Slot& slot, const PinDeclaration& pin) const;
   void FollowGuiLinks(Slot& slot, const PinDeclaration& pin, const RawValue& raw, int32_t depth);
   void BeginBlock(int32_t block_start);
   void EndBlock();

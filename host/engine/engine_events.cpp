@@ -28,7 +28,11 @@ TimedEvent Engine::SetEvent(int32_t clock, const std::string& module, const PinR
   event.value = EncodeValue(declaration, value, Where(slot, declaration));
   event.voice = voice;
   // A GUI pin takes the value as a GUI edit; any other pin must be a free input.
-  if (!declaration.IsGui()) RequireSettableInput(slot, declaration);
+  if (declaration.IsGui()) {
+    RequireWritableGui(slot, declaration);
+  } else {
+    RequireSettableInput(slot, declaration);
+  }
   if (voice >= 0) RequireVoice(slot, voice);
   return event;
 }
@@ -46,6 +50,7 @@ TimedEvent Engine::SetGuiEvent(int32_t clock, const std::string& module, const P
   event.value = EncodeValue(declaration, value, Where(slot, declaration));
   event.voice = voice;
   if (!declaration.IsGui()) throw HostError(Where(slot, declaration) + " is not a GUI pin");
+  RequireWritableGui(slot, declaration);
   if (voice >= 0) RequireVoice(slot, voice);
   return event;
 }

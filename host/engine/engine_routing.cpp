@@ -94,13 +94,19 @@ void Engine::ApplyGuiValue(Slot& slot, const PinDeclaration& pin, const RawValue
   slot.values[pin.declaration] = raw;
   FollowGuiLinks(slot, pin, raw, depth);
   if (!m_started) return;
+  // The DSP side hears of the value in the order it was written, also when
+  // the GUI's answer to the echo sends more.
+  ForwardShared(slot, pin, raw);
   if (echo && slot.gui && slot.gui->Exists()) slot.gui->Dispatch(GUI_PIN_CHANGED, pin.declaration);
-  if ((pin.flags & IO_UI_AND_DSP) != 0 && pin.dsp_index >= 0) {
-    auto& shared = slot.shared_to_dsp;
-    if (std::find(shared.begin(), shared.end(), pin.declaration) == shared.end()) {
-      shared.push_back(pin.declaration);
-    }
-  }
+}
+
+void Engine::ForwardShared(Slot& slot, const PinDeclaration& pin, const RawValue& raw) {
+  if ((pin.flags & IO_UI_AND_DSP) == 0 || pin.dsp_index < 0 || !m_started) return;
+  GuiToDsp traffic;
+  traffic.shared = true;
+  traffic.declaration = pin.declaration;
+  traffic.value = raw;
+  slot.to_dsp.push_back(traffic);
 }
 
 bool Engine::StoreGuiWrite(GuiInstance& gui, int32_t pin, const RawValue& raw) {
@@ -109,13 +115,10 @@ bool Engine::StoreGuiWrite(GuiInstance& gui, int32_t pin, const RawValue& raw) {
   const PinDeclaration* declaration = GuiPin(slot->table, pin);
   if (!declaration) return false;
   slot->values[pin] = raw;
+  ForwardShared(*slot, *declaration, raw);
   // The GUI hears of its own write before the write returns.
   gui.Dispatch(GUI_PIN_CHANGED, pin);
   FollowGuiLinks(*slot, *declaration, raw, 0);
-  if ((declaration->flags & IO_UI_AND_DSP) != 0 && declaration->dsp_index >= 0 && m_started) {
-    auto& shared = slot->shared_to_dsp;
-    if (std::find(shared.begin(), shared.end(), pin) == shared.end()) shared.push_back(pin);
-  }
   return true;
 }
 
@@ -180,7 +183,10 @@ bool Engine::GuiSetPin(GuiInstance& gui, int32_t pin, int32_t value, float opt) 
 
 void Engine::GuiSendToDsp(GuiInstance& gui, int32_t index, int32_t value, void* ptr) {
   Slot* slot = SlotOf(&gui);
-  if (slot) slot->to_dsp.push_back(GuiNotice{index, value, ptr});
+  if (!slot) return;
+  GuiToDsp traffic;
+  traffic.notice = GuiNotice{index, value, ptr};
+  slot->to_dsp.push_back(traffic);
 }
 
 }  // namespace modhost

@@ -208,18 +208,22 @@ void Engine::BeginBlock(int32_t block_start) {
 void Engine::DeliverGuiTraffic() {
   if (!m_started) return;
   for (Slot* slot : m_order) {
-    const std::vector<GuiNotice> notices = std::move(slot->to_dsp);
+    const std::vector<GuiToDsp> traffic = std::move(slot->to_dsp);
     slot->to_dsp.clear();
-    for (const auto& notice : notices) {
-      for (auto& clone : slot->clones) {
-        clone->Dispatch(MOD_NOTIFY, notice.index, notice.value, notice.ptr, 0.0f);
+    // One queue per object keeps notifications and pin values in the order
+    // the GUI sent them: a module re-aims with the data it holds by then.
+    for (const auto& item : traffic) {
+      if (item.shared) {
+        QueueSet(*slot, slot->table[item.declaration], item.value, m_now, -1);
+        continue;
       }
-    }
-    const std::vector<int32_t> shared = std::move(slot->shared_to_dsp);
-    slot->shared_to_dsp.clear();
-    for (int32_t declaration : shared) {
-      const PinDeclaration& pin = slot->table[declaration];
-      QueueSet(*slot, pin, slot->StoredRaw(pin), m_now, -1);
+      PendingEvent notify;
+      notify.time = m_now;
+      notify.kind = PendingKind::Notify;
+      notify.index = item.notice.index;
+      notify.notify_value = item.notice.value;
+      notify.notify_ptr = item.notice.ptr;
+      for (auto& clone : slot->clones) clone->Queue(notify);
     }
   }
 }

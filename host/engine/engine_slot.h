@@ -30,9 +30,8 @@ struct Engine::Slot {
   std::unique_ptr<GuiInstance> gui;
 
   // Traffic between the GUI object and the DSP objects, delivered between blocks.
-  std::vector<GuiNotice> to_dsp;
+  std::vector<GuiToDsp> to_dsp;
   std::vector<GuiNotice> to_gui;
-  std::vector<int32_t> shared_to_dsp;    // declarations of shared pins the GUI changed
   std::vector<int32_t> changed_for_gui;  // declarations of outputs the GUI shows
 
   // Polyphonic outputs that feed a single input are mixed (by DSP pin).

@@ -10,7 +10,9 @@ GuiInstance::GuiInstance(std::shared_ptr<ModuleLibrary> library, GuiRouter* rout
                          std::string name)
     : m_library(std::move(library)), m_router(router), m_name(std::move(name)) {
   // A stand-in native window for the top context; the panel context has none.
-  m_contexts[WINDOW_CONTEXT] = WindowContext{0x00010010, 0, {0, 0}};
+  // It is the address of a host-owned block that is no drawing surface, so a
+  // GUI that takes windows for surfaces (a canvas on Linux) finds none there.
+  m_contexts[WINDOW_CONTEXT] = WindowContext{AsInt(m_stand_in_window), 0, {0, 0}};
   m_contexts[PANEL_CONTEXT] = WindowContext{0, WINDOW_CONTEXT, {0, 0}};
 }
 

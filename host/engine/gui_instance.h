@@ -57,7 +57,16 @@ class GuiInstance {
   int32_t Dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr,
                    float opt = 0.0f);
   void Initialise(bool flag = true) { Dispatch(GUI_INITIALISE, flag ? 1 : 0); }
+  // GUI_PAINT with the panel record. The device context is passed through
+  // as given: 0 draws nothing (the GUI still does the rest of its paint); a
+  // drawing surface of the host's is whatever the GUI expects there.
   void Paint(int32_t device_context) { Dispatch(GUI_PAINT, device_context, 0, &m_panel); }
+  // The same, with the panel resized first.
+  void Paint(int32_t device_context, int32_t width, int32_t height) {
+    m_panel.width = width;
+    m_panel.height = height;
+    Paint(device_context);
+  }
   void ButtonDown(int32_t x, int32_t y, int32_t flags = 0) { Mouse(GUI_BUTTON_DOWN, x, y, flags); }
   void ButtonUp(int32_t x, int32_t y, int32_t flags = 0) { Mouse(GUI_BUTTON_UP, x, y, flags); }
   void MouseMove(int32_t x, int32_t y, int32_t flags = 0) { Mouse(GUI_MOUSE_MOVE, x, y, flags); }
@@ -86,6 +95,7 @@ class GuiInstance {
   SEGuiRecord* m_record = nullptr;
   ObservationLog m_log;
   SEPanel m_panel{200, 100, PANEL_CONTEXT};
+  uint32_t m_stand_in_window[4] = {};
   std::map<int32_t, WindowContext> m_contexts;
   int32_t m_repaints = 0;
   bool m_captured = false;

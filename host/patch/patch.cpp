@@ -61,8 +61,10 @@ const std::string& Patch::LibraryPath(const std::string& module) const {
 }
 
 bool Patch::StoresValue(const std::string& module, const PinDeclaration& pin) const {
-  return pin.IsGui() ||
-         (pin.IsInput() && pin.IsDsp() && !m_engine.IsConnectedInput(module, pin.declaration));
+  // A GUI output (the envelope editor's info record address, say) means
+  // nothing in another run, unless the module asks for it to be kept.
+  if (pin.IsGui()) return pin.IsInput() || (pin.flags & IO_PATCH_STORE) != 0;
+  return pin.IsInput() && pin.IsDsp() && !m_engine.IsConnectedInput(module, pin.declaration);
 }
 
 }  // namespace modhost

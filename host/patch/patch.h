@@ -70,7 +70,8 @@ class Patch {
   PinValue StoredValue(const std::string& module, const PinRef& pin) const {
     return m_engine.StoredValue(module, pin);
   }
-  // Inputs that store a value of their own (not fed by a connection or a source).
+  // Inputs that store a value of their own (not fed by a connection or a
+  // source), GUI inputs, and GUI outputs declared IO_PATCH_STORE.
   bool StoresValue(const std::string& module, const PinDeclaration& pin) const;
   const std::vector<Connection>& Connections() const { return m_connections; }
   const std::vector<VoiceGroup>& VoiceGroups() const { return m_groups; }

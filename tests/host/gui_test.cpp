@@ -87,6 +87,30 @@ TEST_F(GuiRouting, MessagesCrossBetweenGuiAndEveryDspClone) {
   EXPECT_EQ(messages, (std::vector<int32_t>{10, 10}));
 }
 
+TEST_F(GuiRouting, GuiTrafficReachesTheDspObjectInTheOrderItWasSent) {
+  host.Run(32);
+  host.Gui("g").ButtonDown(5, 0);  // Shared Level, Shared Text, then a notification
+  host.Run(32);
+  std::vector<int32_t> order;  // DSP pin of each status, -1 for the notification
+  for (const auto& entry : host.Log("g").Entries()) {
+    if (entry.clock != 32) continue;
+    if (entry.kind == ObservationKind::Event && entry.event.event_type == EV_PIN_STATUS)
+      order.push_back(entry.event.param3);
+    if (entry.kind == ObservationKind::Dispatch && entry.opcode == MOD_NOTIFY) order.push_back(-1);
+  }
+  EXPECT_EQ(order, (std::vector<int32_t>{1, 0, -1}));
+}
+
+TEST_F(GuiRouting, AGuiOutputIsTheGuisOwn) {
+  host.Run(32);
+  host.Gui("g").ButtonDown(4, 0);  // "Gui Out" = 8
+  EXPECT_EQ(host.StoredValue("g", "Gui Out").number, 8) << "stored as the GUI wrote it";
+  EXPECT_THROW(host.SetGui("g", "Gui Out", 3), modhost::HostError);
+  EXPECT_THROW(host.SetGuiEvent(64, "g", "Gui Out", 3), modhost::HostError);
+  EXPECT_THROW(host.SetEvent(64, "g", "Gui Out", 3), modhost::HostError);
+  EXPECT_EQ(host.StoredValue("g", "Gui Out").number, 8);
+}
+
 TEST_F(GuiRouting, HostSideGuiWritesAreStoredEchoedAndForwarded) {
   host.Run(32);
   host.SetGui("g", "Shared Text", "typed");

@@ -126,6 +126,7 @@ TEST(Patch, GuiEditsAreStoredWithThePatch) {
   host.Live().Run(32);
   host.Live().Gui("gui").ButtonDown(33, 0);  // writes Gui Count, Shared Level and Shared Text
   const std::string saved = SavePatch(host, loaded);
+  EXPECT_EQ(saved.find("Gui Out"), std::string::npos) << "a GUI output is the GUI's own";
   Patch reloaded;
   LoadPatch(reloaded, saved);
   EXPECT_EQ(reloaded.StoredValue("gui", "Gui Count").number, 33);

@@ -1,0 +1,252 @@
+#include "cli/gui_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "cli/envelope_view.h"
+#include "io/patch_file.h"
+
+namespace modhost {
+
+namespace {
+
+// The envelope editor's stage pins act on the node the user last clicked;
+// without a click the editor ignores them.
+const char* const STAGE_PINS[] = {"Stage Shape", "Stage Level", "Stage Time"};
+
+void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& rows) {
+  std::vector<size_t> widths;
+  for (const auto& row : rows) {
+    widths.resize(std::max(widths.size(), row.size()), 0);
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  }
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      line += row[c];
+      if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 2, ' ');
+    }
+    out << "  " << line << "\n";
+  }
+}
+
+bool Printable(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7F;
+  });
+}
+
+// A text as a reader can take it: quoted when it is plain, its first bytes
+// in hex when it is not (an envelope text packs bytes above 0x7F).
+std::string ReadableText(const std::string& text) {
+  if (Printable(text)) {
+    std::string quoted = "\"";
+    for (char c : text) {
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+    return quoted + "\"";
+  }
+  std::string shown = std::to_string(text.size()) + " bytes:";
+  const size_t head = std::min<size_t>(text.size(), 8);
+  for (size_t k = 0; k < head; ++k) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02x", static_cast<unsigned char>(text[k]));
+    shown += hex;
+  }
+  return shown + (text.size() > head ? " ..." : "");
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", value);
+  return text;
+}
+
+std::string ShownValue(const PinDeclaration& pin, const PinValue& value) {
+  switch (pin.datatype) {
+    case DT_TEXT:
+      return ReadableText(value.text);
+    case DT_ENUM:
+      if (value.is_text) {
+        for (const auto& choice : pin.choices) {
+          if (choice.text == value.text) {
+            return "\"" + choice.text + "\" (" + std::to_string(choice.value) + ")";
+          }
+        }
+      }
+      return Number(value.number) + " (not in the list)";
+    case DT_INT:
+    case DT_BOOL:
+      // Exact, also for an address.
+      return std::to_string(static_cast<long long>(value.number));
+    default:
+      return value.is_text ? ReadableText(value.text) : Number(value.number);
+  }
+}
+
+std::string TypeText(const PinDeclaration& pin) {
+  std::string type = DataTypeName(pin.datatype);
+  if (pin.IsOutput()) type += " out";
+  if (pin.IsDsp()) type += ", shared";
+  return type;
+}
+
+bool HasGuiPins(const Engine& host, const std::string& module) {
+  const auto& table = host.PinTable(module);
+  return std::any_of(table.begin(), table.end(),
+                     [](const PinDeclaration& pin) { return pin.IsGui(); });
+}
+
+void PrintEnvelopes(std::ostream& out, const Engine& host, const std::string& module) {
+  const auto& table = host.PinTable(module);
+  std::vector<std::string> shapes;
+  std::string displayed = "?";
+  for (const auto& pin : table) {
+    if (pin.name == "Stage Shape") {
+      for (const auto& choice : pin.choices) shapes.push_back(choice.text);
+    }
+    if (pin.name == "Env # / Sample# (edit/display)") {
+      const PinValue shown = host.StoredValue(module, pin.declaration);
+      displayed = shown.is_text ? shown.text : Number(shown.number);
+    }
+  }
+  out << "  envelopes (levels and times as the editor shows them, ten times the stored value; "
+         "displayed: "
+      << displayed << "):\n";
+  for (int32_t n = 0; n < 8 && n < static_cast<int32_t>(table.size()); ++n) {
+    if (table[n].datatype != DT_TEXT) continue;
+    PrintEnvelope(out, n + 1, host.StoredValue(module, n).text, shapes);
+  }
+}
+
+void PrintModule(std::ostream& out, const Engine& host, const std::string& module) {
+  out << "module " << module << " (" << host.Identity(module).name << ")\n";
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({"#", "name", "type", "value"});
+  for (const auto& pin : host.PinTable(module)) {
+    if (!pin.IsGui()) continue;
+    rows.push_back({std::to_string(pin.declaration), "\"" + pin.name + "\"", TypeText(pin),
+                    ShownValue(pin, host.StoredValue(module, pin.declaration))});
+  }
+  if (rows.size() == 1) {
+    out << "  no GUI pins\n";
+  } else {
+    PrintTable(out, rows);
+  }
+  if (IsEnvelopeModule(host.Identity(module).name)) PrintEnvelopes(out, host, module);
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+// Where the sets go: the module named, or the only one with GUI pins.
+std::string SetTarget(const std::vector<std::string>& shown) {
+  if (shown.size() == 1) return shown[0];
+  if (shown.empty()) throw HostError("the patch has no module with GUI pins to edit");
+  std::string names;
+  for (const auto& name : shown) names += (names.empty() ? "" : ", ") + name;
+  throw HostError("edits need --module: several modules have GUI pins (" + names + ")");
+}
+
+void ApplySet(Engine& host, const std::string& module, const std::string& set, bool clicked) {
+  const size_t equals = set.find('=');
+  const std::string name = Trimmed(set.substr(0, equals == std::string::npos ? 0 : equals));
+  if (equals == std::string::npos || name.empty()) {
+    throw HostError("--set \"" + set + "\": write it \"Pin Name=value\" or \"#index=value\"");
+  }
+  const std::string value = set.substr(equals + 1);
+  const PinDeclaration& pin = host.Pin(module, PinRef(name));
+  if (IsEnvelopeModule(host.Identity(module).name) && !clicked) {
+    for (const char* stage_pin : STAGE_PINS) {
+      if (pin.name != stage_pin) continue;
+      throw HostError("module " + module + " pin \"" + pin.name +
+                      "\" edits the node a click selects: give --click X,Y on its box first");
+    }
+  }
+  host.SetGui(module, PinRef(pin.declaration), PinValue(value));
+}
+
+// A click as the user makes it: on a panel painted since the GUI last
+// asked for a paint, so that it hits what the user sees.
+void ApplyClick(GuiInstance& gui, const std::string& text, bool* painted) {
+  int x = 0, y = 0;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%d,%d%c", &x, &y, &end) != 2) {
+    throw HostError("--click \"" + text + "\": write it X,Y (panel pixels)");
+  }
+  if (!gui.Exists()) return;
+  if (!*painted || gui.RepaintRequests() > 0) {
+    gui.ClearRepaintRequests();
+    gui.Paint(0);
+    *painted = true;
+  }
+  gui.ButtonDown(x, y);
+  gui.ButtonUp(x, y);
+}
+
+}  // namespace
+
+void RunGuiCommand(const GuiOptions& options, std::ostream& out) {
+  if (options.save && !options.output_path.empty()) {
+    throw HostError("give --save or -o, not both");
+  }
+  Patch patch;
+  Engine& host = patch.Live();
+  const PatchFile file = LoadPatchFile(patch, options.patch_path, options.library_dirs);
+
+  std::vector<std::string> shown;
+  if (!options.module.empty()) {
+    const auto& names = patch.ModuleNames();
+    if (std::find(names.begin(), names.end(), options.module) == names.end()) {
+      throw HostError(options.patch_path + " has no module named \"" + options.module + "\"");
+    }
+    shown.push_back(options.module);
+  } else {
+    for (const auto& name : patch.ModuleNames()) {
+      if (HasGuiPins(host, name)) shown.push_back(name);
+    }
+  }
+
+  // One block, so that what the DSP objects tell their GUI objects at the
+  // start (the envelope module's selected envelope) has arrived, as it has
+  // by the time a user sees a panel.
+  host.Start();
+  host.Run(host.BlockSize());
+  const std::string target = options.edits.empty() ? "" : SetTarget(shown);
+  bool clicked = false;
+  bool painted = false;
+  for (const auto& edit : options.edits) {
+    if (edit.kind == GuiEdit::Kind::Click) {
+      ApplyClick(host.Gui(target), edit.text, &painted);
+      clicked = true;
+    } else {
+      ApplySet(host, target, edit.text, clicked);
+    }
+  }
+  // The envelope editor commits its edits to the envelope texts at the end
+  // of a paint; a panel with no device context is measured but not drawn.
+  if (options.paint || !options.edits.empty()) {
+    for (const auto& name : shown) {
+      GuiInstance& gui = host.Gui(name);
+      if (gui.Exists()) gui.Paint(0);
+    }
+  }
+  host.DeliverGuiTraffic();
+
+  std::ostringstream text;
+  for (const auto& name : shown) PrintModule(text, host, name);
+  const std::string saved_to = options.save ? options.patch_path : options.output_path;
+  if (!saved_to.empty()) {
+    SavePatchFile(patch, file, saved_to);
+    text << "saved " << saved_to << "\n";
+  }
+  out << text.str();
+}
+
+}  // namespace modhost
