@@ -145,7 +145,10 @@ struct GfxCanvas {
 
   /* Pop-up menus; here the canvas stands for the owner window. `item` is
    * the command id, or the submenu's handle with GFX_MF_POPUP. Tracking
-   * returns the chosen id, or 0 when the menu is dismissed. */
+   * is where the host shows the menu and answers with the chosen id, or 0
+   * when the menu is dismissed. Destroying a menu destroys the submenus
+   * attached to it, as on Windows. A menu without an owner window reaches
+   * no canvas and is not shown. */
   uint32_t (*menu_create_popup)(GfxCanvas* self);
   int32_t (*menu_append)(GfxCanvas* self, uint32_t menu, uint32_t flags, uint32_t item,
                          const char* text);

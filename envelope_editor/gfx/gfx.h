@@ -96,9 +96,10 @@ class Gfx {
   // `item` is the command id, or the submenu's handle with GFX_MF_POPUP.
   virtual bool AppendMenuA(GfxHandle window, GfxHandle menu, uint32_t flags, uint32_t item,
                            const char* text) = 0;
-  // The chosen id, or 0 when the menu was dismissed.
+  // The chosen id, or 0 when the menu was dismissed or has no owner window.
   virtual int32_t TrackPopupMenuEx(GfxHandle window, GfxHandle menu, uint32_t flags, int32_t x,
                                    int32_t y) = 0;
+  // Also destroys the submenus attached to the menu.
   virtual bool DestroyMenu(GfxHandle window, GfxHandle menu) = 0;
 
  protected:

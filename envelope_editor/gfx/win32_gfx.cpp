@@ -252,8 +252,11 @@ bool Win32Gfx::AppendMenuA(GfxHandle, GfxHandle menu, uint32_t flags, uint32_t i
   return ::AppendMenuA(Ptr<HMENU__>(menu), flags, item, text) != 0;
 }
 
+// A menu needs an owner window to send its commands to; without one the
+// system refuses it, and so does this layer, before any menu loop starts.
 int32_t Win32Gfx::TrackPopupMenuEx(GfxHandle window, GfxHandle menu, uint32_t flags, int32_t x,
                                    int32_t y) {
+  if (window == 0) return 0;
   return ::TrackPopupMenuEx(Ptr<HMENU__>(menu), flags, x, y, Ptr<HWND__>(window), nullptr);
 }
 
