@@ -14,6 +14,8 @@
 #include "gfx.h"
 #include "se_gui_base.h"
 
+struct DragSteps;
+
 class GuiModule : public SEGUI_base {
  public:
   // Position of a node at the last paint, as fractions of the panel's width
@@ -63,6 +65,16 @@ class GuiModule : public SEGUI_base {
   // pins, as a click on its box does.
   void SelectNode(int32_t k);
 
+  // Mouse input: node drags, click modes, the zoom bar and the pop-up menu.
+  void OnLButtonDown(SEPanel* panel, int32_t flags, int32_t x, int32_t y) override;
+  void OnLButtonUp(SEPanel* panel, int32_t flags, int32_t x, int32_t y) override;
+  void OnMouseMove(SEPanel* panel, int32_t flags, int32_t x, int32_t y) override;
+
+  // A stage inserted at c or stage c deleted (c in 1..A), as the click
+  // modes and the menu do it.
+  void InsertStage(int32_t c);
+  void DeleteStage(int32_t c);
+
   // Geometry of the working copy (view state).
   void Normalise();
   void ComputeTotals();
@@ -76,6 +88,7 @@ class GuiModule : public SEGUI_base {
   int32_t EnvIndex() const { return m_env_index; }
   int32_t Dirty() const { return m_dirty; }
   int32_t SelectedNode() const { return m_selected_node; }
+  int32_t DragNode() const { return m_drag_node; }
   int32_t ActiveStages() const { return m_active_stages; }
   int32_t DisplayActive() const { return m_display_active; }
   const NodePos& Node(int32_t k) const { return m_node_pos[k]; }
@@ -122,6 +135,22 @@ class GuiModule : public SEGUI_base {
   void OnMinAmpTimePin(float tenths);
   float& LevelOfNode(int32_t k) { return k == 0 ? m_start_level : m_levels[k - 1]; }
   int32_t LimitedStages() const;
+
+  // Mouse and menu (mouse*.cpp, stage_edit.cpp, menu_actions.cpp).
+  int32_t NodeAt(int32_t x, int32_t y, float scroll_px);
+  void GrabNode(SEPanel* panel, int32_t k, int32_t x, int32_t y);
+  void ClickZoomBand(SEPanel* panel, int32_t x, int32_t y, float scroll_px);
+  void ChangeShapeClick(int32_t c);
+  void DragZoomThumb(int32_t x, int32_t y);
+  void DragStartNode(int32_t dy, float level_step);
+  void DragStageNode(int32_t d, int32_t dx, int32_t dy, const DragSteps& steps);
+  void CopyStage(int32_t to, int32_t from);
+  void AfterStageCountEdit();
+  void PopUpMenu(SEPanel* panel, int32_t c, int32_t x, int32_t y);
+  GfxHandle MenuOwner(int32_t context);
+  void OnMenuCommand(int32_t id, int32_t c);
+  void AdjustTotalTime(float factor, int32_t c);
+  void MenuZoom(int32_t index);
 
   Gfx& m_gfx;
   GfxStartupInput m_gdiplus_input;

@@ -84,6 +84,25 @@ int32_t GuiRig::Answer(int32_t opcode, int32_t index, int32_t value, void* ptr, 
       Report(index);
       return 0;
     }
+    case GUIHOST_CAPTURE:
+      captured = true;
+      return 0;
+    case GUIHOST_RELEASE:
+      captured = false;
+      return 0;
+    case GUIHOST_IS_CAPTURED:
+      return captured ? 1 : 0;
+    case GUIHOST_PARENT: {
+      auto it = parents.find(index);
+      return it == parents.end() ? 0 : it->second;
+    }
+    case GUIHOST_WINDOW_HANDLE: {
+      auto it = windows.find(index);
+      return it == windows.end() ? 0 : it->second;
+    }
+    case GUIHOST_SCREEN_OFFSET:
+      if (index == m_panel.context && ptr) *static_cast<SEPoint*>(ptr) = screen_offset;
+      return 0;
     default:
       return 0;
   }
@@ -134,6 +153,19 @@ void GuiRig::Paint(int32_t device_context, int32_t width, int32_t height) {
 
 void GuiRig::Message(int32_t value) {
   m_record->dispatcher(m_record, GUI_MODULE_MESSAGE, 0, value, nullptr, 0.0f);
+}
+
+void GuiRig::ButtonDown(int32_t x, int32_t y, int32_t flags) {
+  Mouse(GUI_BUTTON_DOWN, x, y, flags);
+}
+
+void GuiRig::ButtonUp(int32_t x, int32_t y, int32_t flags) { Mouse(GUI_BUTTON_UP, x, y, flags); }
+
+void GuiRig::MouseMove(int32_t x, int32_t y, int32_t flags) { Mouse(GUI_MOUSE_MOVE, x, y, flags); }
+
+// The flags travel in the bits of the float argument.
+void GuiRig::Mouse(int32_t opcode, int32_t x, int32_t y, int32_t flags) {
+  m_record->dispatcher(m_record, opcode, x, y, &m_panel, BitsFloat(static_cast<uint32_t>(flags)));
 }
 
 int32_t GuiRig::Int(int32_t pin) const {

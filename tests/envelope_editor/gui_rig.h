@@ -50,6 +50,11 @@ class GuiRig {
   void Initialise(bool loaded_from_patch = true);
   void Paint(int32_t device_context = 0, int32_t width = 200, int32_t height = 100);
   void Message(int32_t value);
+  // Mouse opcodes on the panel of the last paint; flags as the platform
+  // reports them (0x4 Shift, 0x8 Ctrl).
+  void ButtonDown(int32_t x, int32_t y, int32_t flags = 0);
+  void ButtonUp(int32_t x, int32_t y, int32_t flags = 0);
+  void MouseMove(int32_t x, int32_t y, int32_t flags = 0);
   // GUI_CLOSE; the editor deletes itself. Done by the destructor otherwise.
   void Close();
 
@@ -61,6 +66,15 @@ class GuiRig {
   std::vector<PinWrite> writes;  // the editor's writes, in order
   std::vector<int32_t> to_dsp;   // values sent with GUIHOST_SEND_TO_DSP
   int32_t repaints = 0;          // GUIHOST_REPAINT calls
+  bool captured = false;         // between GUIHOST_CAPTURE and GUIHOST_RELEASE
+
+  // Window contexts as the host answers for them: a context's parent and
+  // native window (0, none, when not listed) and the panel's screen offset.
+  // The panel's context is PANEL_CONTEXT.
+  static constexpr int32_t PANEL_CONTEXT = 2;
+  std::map<int32_t, int32_t> parents;
+  std::map<int32_t, int32_t> windows;
+  SEPoint screen_offset{0, 0};
 
   std::vector<PinWrite> WritesTo(int32_t pin) const;
   void ClearRecords();
@@ -70,10 +84,11 @@ class GuiRig {
                           float opt);
   int32_t Answer(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt);
   void Report(int32_t pin);
+  void Mouse(int32_t opcode, int32_t x, int32_t y, int32_t flags);
 
   std::map<int32_t, int32_t> m_bits;
   std::map<int32_t, std::string> m_texts;
-  SEPanel m_panel{200, 100, 2};
+  SEPanel m_panel{200, 100, PANEL_CONTEXT};
   GuiModule* m_gui = nullptr;
   SEGuiRecord* m_record = nullptr;
 };

@@ -220,6 +220,7 @@ RecordingCanvas::RecordingCanvas() : table{} {
   };
   t.menu_track = [](GfxCanvas* c, uint32_t menu, uint32_t flags, int32_t x, int32_t y) {
     Log(c, "menu_track", menu, flags, x, y);
+    if (Self(c)->choose) return Self(c)->choose(menu, x, y);
     return Self(c)->menu_choice;
   };
   t.menu_destroy = [](GfxCanvas* c, uint32_t menu) {
