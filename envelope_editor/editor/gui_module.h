@@ -12,6 +12,8 @@
 #include "envelope_data.h"
 #include "envelope_info.h"
 #include "gfx.h"
+#include "render.h"
+#include "render_curve.h"
 #include "se_gui_base.h"
 
 struct DragSteps;
@@ -152,6 +154,12 @@ class GuiModule : public SEGUI_base {
   void AdjustTotalTime(float factor, int32_t c);
   void MenuZoom(int32_t index);
 
+  // The drawing of a paint, between its measures and its commit (paint.cpp).
+  void Draw(GfxHandle dc);
+  void DrawElements(Renderer* renderer, const PlotFrame& frame, bool blended);
+  int32_t NodeX(int32_t k, const PlotFrame& frame) const;
+  RenderColour ColourOf(int32_t group) const;
+
   Gfx& m_gfx;
   GfxStartupInput m_gdiplus_input;
   uint32_t m_gdiplus_token = 0;
@@ -212,4 +220,6 @@ class GuiModule : public SEGUI_base {
   float m_times[ENV_STAGES] = {};
   float m_levels[ENV_STAGES] = {};
   int16_t m_shapes[ENV_STAGES] = {};
+  // The sampled curve of one paint, closed on the zero line.
+  GfxPoint m_curve[CURVE_POINTS] = {};
 };

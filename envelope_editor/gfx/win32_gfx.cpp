@@ -152,8 +152,14 @@ int32_t Win32Gfx::GdipCreateFontFamilyFromName(GfxHandle, const char16_t* name, 
   });
 }
 
+// Windows answers a null family with InvalidParameter; some GDI+
+// implementations read through it instead, so the answer is given here.
 int32_t Win32Gfx::GdipCreateFont(GfxHandle, GfxHandle family, float size, int32_t style,
                                  int32_t unit, GfxHandle* font) {
+  if (family == 0) {
+    if (font) *font = 0;
+    return GFX_INVALID_PARAMETER;
+  }
   return Made(font, [&](void** f) { return ::GdipCreateFont(Ptr(family), size, style, unit, f); });
 }
 

@@ -59,7 +59,7 @@ struct PaintCase {
   const char* name;
   int32_t display_active;
   int32_t fx_mode;
-  Calls calls;
+  Calls calls;  // the calls that open the drawing, then the one that closes it
 };
 
 TEST(EditorCanvas, PaintHandsTheCanvasItsGraphics) {
@@ -83,7 +83,15 @@ TEST(EditorCanvas, PaintHandsTheCanvasItsGraphics) {
     rig.Change(59, c.fx_mode);
     rig.Change(39, 0);
     rig.Paint(canvas.Dc());
-    EXPECT_EQ(canvas.calls, c.calls) << c.name;
+    if (c.calls.empty()) {
+      EXPECT_EQ(canvas.calls, c.calls) << c.name;
+    } else {
+      ASSERT_GE(canvas.calls.size(), c.calls.size()) << c.name;
+      EXPECT_EQ(Calls(canvas.calls.begin(), canvas.calls.begin() + c.calls.size() - 1),
+                Calls(c.calls.begin(), c.calls.end() - 1))
+          << c.name;
+      EXPECT_EQ(canvas.calls.back(), c.calls.back()) << c.name;
+    }
     // Drawn or not, the edit reaches the text.
     EXPECT_EQ(rig.Text(0),
               TextOf(With(DefaultEnvelope(), [](EnvelopeData& d) { d.repeat_node = 0; })))
