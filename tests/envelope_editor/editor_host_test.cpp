@@ -81,7 +81,8 @@ struct Instance {
 
   PinValue Pin(int32_t pin) const { return host.StoredValue("env", pin); }
   std::string Text(int32_t n) const { return host.StoredValue("env", n).text; }
-  uint32_t Info() const { return static_cast<uint32_t>(Pin(EP_INFO).number); }
+  // An address above 2 GiB reads as a negative integer.
+  uint32_t Info() const { return static_cast<uint32_t>(static_cast<int32_t>(Pin(EP_INFO).number)); }
   // The record a reader of the info output finds: the value less its two low bits.
   const EnvelopeInfo& InfoB() const {
     return *reinterpret_cast<const EnvelopeInfo*>(static_cast<uintptr_t>(Info() & ~3u));
@@ -608,6 +609,21 @@ TEST_F(GuiCommand, EditsAreSavedAndReloadIntoTheEnvelopeTexts) {
                            "      stage 7: level 10, time 0, Linear (inactive)\n"),
             std::string::npos)
       << again.out;
+}
+
+TEST_F(GuiCommand, AClickSelectsTheNodeThatTheStagePinsEdit) {
+  const std::string out = Temp("gui_clicked.json");
+  std::remove(out.c_str());
+  // Node 3 of the default envelope is drawn at (75, 0) on the 200 x 100 panel.
+  const Result result =
+      Modhost("gui " + patch + " --module env --click 75,2 --set \"Stage Level=5.0\" -o " + out);
+  ASSERT_EQ(result.code, 0) << result.err;
+  modhost::Patch reloaded;
+  modhost::LoadPatchFile(reloaded, out);
+  EnvelopeData expected = FreshDefault();
+  expected.level[2] = 0.5f;
+  EXPECT_EQ(reloaded.StoredValue("env", 0).text, TextOf(expected));
+  EXPECT_EQ(LineOf(result.out, "stage 3:"), "      stage 3: level 5, time 1.25, Linear");
 }
 
 TEST_F(GuiCommand, EveryErrorIsOneLine) {
