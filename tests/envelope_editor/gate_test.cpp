@@ -17,7 +17,6 @@ TEST(EnvelopeGate, StreamingGateCutsTheBlockAtItsEdges) {
   for (int t = 130; t < 300; ++t) gate[t] = 0.3f;
   RigOptions o;
   o.length = 300;
-  // One rig at a time: each is the current host while it lives.
   std::vector<float> stepped;
   {
     EnvRig rig(o);

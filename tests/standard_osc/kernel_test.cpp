@@ -113,7 +113,7 @@ TEST_P(BlockPitch, RendersTheChosenTableAcrossBlocks) {
     ExpectRendered(rig, expected, block * BLOCK, BLOCK, 2e-6, c.what);
     rig.NextBlock();
   }
-  EXPECT_EQ(rig.assertions, 0);
+  EXPECT_EQ(rig.Assertions(), 0);
 }
 
 // 440 Hz with a limit of 22000 Hz: 50 harmonics under "A".
@@ -398,7 +398,7 @@ TEST(Kernels, TopOfThePitchRangeStaysInsideTheTable) {
         for (int32_t k = 0; k < CALL; ++k)
           ASSERT_EQ(rig.Out()[k], expected[k]) << c.what << " call " << call << " " << k;
       }
-      EXPECT_EQ(rig.assertions, 0);
+      EXPECT_EQ(rig.Assertions(), 0);
     }
   }
 }
@@ -573,7 +573,7 @@ TEST(Kernels, PhaseStaysInOneCycleWhateverTheIncrement) {
         ASSERT_LT(phase, 1.0) << c.mode << " " << c.pitch << " " << waveform;
         rig.NextBlock();
       }
-      EXPECT_EQ(rig.assertions, 0);
+      EXPECT_EQ(rig.Assertions(), 0);
     }
   }
 }
@@ -613,7 +613,7 @@ TEST(Kernels, WildInputsStayInsideTheTables) {
         }
         rig.NextBlock();
       }
-      EXPECT_EQ(rig.assertions, 0);
+      EXPECT_EQ(rig.Assertions(), 0);
     }
   }
 }

@@ -130,7 +130,7 @@ TEST(OscModule, OpenStartsIdleAndAsksAboutTheLink) {
   const auto asked = rig.host.CallsOf(HOST_PIN_CONNECTED);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].index, PIN_LINK);
-  EXPECT_EQ(rig.assertions, 0);
+  EXPECT_EQ(rig.Assertions(), 0);
 }
 
 TEST(OscModule, UnconnectedLinkIgnoresEveryPin) {
@@ -147,7 +147,7 @@ TEST(OscModule, UnconnectedLinkIgnoresEveryPin) {
   EXPECT_EQ(rig.host.CountOf(HOST_SLEEP), 0);
   EXPECT_EQ(rig.Process(), &SEModule_base::ProcessNothing);
   EXPECT_EQ(rig.osc().CurrentTable(), nullptr);
-  EXPECT_EQ(rig.assertions, 0);
+  EXPECT_EQ(rig.Assertions(), 0);
 }
 
 TEST(OscModule, ActiveIsOffByDefaultAndSleeps) {
@@ -205,7 +205,7 @@ TEST(OscModule, ReselectChoosesTheKernelFromPinStates) {
     rig.SetAudio(PIN_SYNC, 0.0f, c.sync_status);
     EXPECT_EQ(rig.Process(), c.process) << c.pitch_status << c.adjust_status << c.pitchmod_accuracy
                                         << c.sync_status << c.sync_accuracy << c.pitch_mode;
-    EXPECT_EQ(rig.assertions, 0);
+    EXPECT_EQ(rig.Assertions(), 0);
   }
 }
 
@@ -347,7 +347,7 @@ TEST(OscModule, WaveformPicksItsDirectoryEntryWhileLinked) {
   // The link arriving later applies the current Waveform.
   rig.SetLink(rig.DirectoryLink());
   EXPECT_EQ(rig.osc().CurrentTable(), d->entry[5]);
-  EXPECT_EQ(rig.assertions, 0);
+  EXPECT_EQ(rig.Assertions(), 0);
 }
 
 std::vector<float> RenderWithQuality(int16_t quality, SEProcessEntry* process) {

@@ -1,51 +1,24 @@
 #include "osc_rig.h"
 
-#include <cstring>
-
 #include "wave_tables.h"
 
 namespace {
-OscRig* g_rig = nullptr;
-void CountAssertion(const char*, const char*, int32_t) {
-  if (g_rig) ++g_rig->assertions;
+DriverOptions Options(int32_t block_size, float sample_rate) {
+  DriverOptions o;
+  o.block_size = block_size;
+  o.sample_rate = sample_rate;
+  return o;
 }
 }  // namespace
 
 OscRig::OscRig(int32_t block, float sample_rate)
-    : block_size(block),
-      m_module(new Module(&FakeHost::Callback, nullptr)),
-      m_previous_handler(SetAssertHandler(&CountAssertion)) {
-  g_rig = this;
-  host.pin_count = OSC_PIN_COUNT;
-  for (int32_t pin = 0; pin < OSC_PIN_COUNT; ++pin) {
-    SEPinProperties p;
-    std::memset(&p, 0, sizeof p);
-    m_module->GetPinProperties(pin, &p);
-    if (p.datatype != DT_FSAMPLE) continue;
-    m_buffers[pin].assign(block_size, 0.0f);
-    *static_cast<float**>(p.variable_address) = m_buffers[pin].data();
-    host.buffers[pin] = m_buffers[pin].data();
-  }
-  m_module->Record()->dispatcher(record(), MOD_SET_SAMPLE_RATE, 0, 0, nullptr, sample_rate);
-  m_module->Record()->dispatcher(record(), MOD_SET_BLOCK_SIZE, 0, block_size, nullptr, 0.0f);
-}
-
-OscRig::~OscRig() {
-  record()->dispatcher(record(), MOD_CLOSE, 0, 0, nullptr, 0.0f);
-  SetAssertHandler(m_previous_handler);
-  g_rig = nullptr;
-}
-
-void* OscRig::Variable(int32_t pin) {
-  SEPinProperties p;
-  std::memset(&p, 0, sizeof p);
-  m_module->GetPinProperties(pin, &p);
-  return p.variable_address;
-}
+    : driver(&Construct<Module>, Options(block, sample_rate)),
+      host(driver.Host()),
+      block_size(block) {}
 
 void OscRig::Open(bool link_connected) {
-  host.connected[PIN_LINK] = link_connected ? 1 : 0;
-  record()->dispatcher(record(), MOD_OPEN, 0, 0, nullptr, 0.0f);
+  driver.SetConnected(PIN_LINK, link_connected);
+  driver.Open();
 }
 
 int32_t OscRig::DirectoryLink() const {
@@ -72,36 +45,17 @@ void OscRig::StartLinked(bool active) {
   SetEnum(PIN_ACTIVE, active ? 1 : 0);
 }
 
-void OscRig::Deliver(int32_t pin, int32_t status) {
-  DeliverStatus(host, record(), host.sample_clock, pin, status);
-}
-
 void OscRig::SetEnum(int32_t pin, int16_t value, int32_t status) {
-  *static_cast<int16_t*>(Variable(pin)) = value;
+  driver.SetEnum(pin, value);
   Deliver(pin, status);
 }
 
-void OscRig::Fill(int32_t pin, float value, int32_t from) {
-  for (int32_t k = from; k < block_size; ++k) m_buffers[pin][k] = value;
-}
-
 void OscRig::SetAudio(int32_t pin, float value, int32_t status) {
-  Fill(pin, value, host.sample_clock - host.block_start);
+  Fill(pin, value, driver.Clock() - driver.BlockStart());
   Deliver(pin, status);
 }
 
 void OscRig::SetLink(int32_t value) {
-  *static_cast<int32_t*>(Variable(PIN_LINK)) = value;
+  driver.SetInt(PIN_LINK, value);
   Deliver(PIN_LINK, PS_ONE_CHANGE);
-}
-
-void OscRig::Run(int32_t start, int32_t count) {
-  host.sample_clock = host.block_start + start;
-  record()->process(record()->object, start, count);
-  host.sample_clock = host.block_start + start + count;
-}
-
-void OscRig::NextBlock() {
-  host.block_start += block_size;
-  host.sample_clock = host.block_start;
 }

@@ -12,9 +12,15 @@ FakeHost* FakeHost::Current() { return g_current; }
 int32_t FakeHost::Callback(void* record, int32_t opcode, int32_t index, int32_t value, void* ptr,
                            float opt) {
   if (!g_current) return 0;
-  const HostCall call{record, opcode, index, value, ptr, opt};
-  g_current->calls.push_back(call);
-  return g_current->Answer(call);
+  return g_current->Receive(HostCall{record, opcode, index, value, ptr, opt});
+}
+
+int32_t FakeHost::Receive(const HostCall& call) {
+  if (record_calls) {
+    calls.push_back(call);
+    call_clocks.push_back(sample_clock);
+  }
+  return Answer(call);
 }
 
 int32_t FakeHost::Answer(const HostCall& call) {

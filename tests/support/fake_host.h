@@ -1,6 +1,8 @@
 // A host callback for tests that drive a module object directly: it records
-// every call and answers from settable values. One FakeHost is current at a
-// time (tests are single-threaded); the callback routes to it.
+// every call with the sample clock at which it was made and answers from
+// settable values. One FakeHost is current at a time (tests are
+// single-threaded) and the static callback routes to it; a ModuleDriver
+// routes its own objects' calls to its own host through Receive.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,8 @@ class FakeHost {
 
   static int32_t Callback(void* record, int32_t opcode, int32_t index, int32_t value, void* ptr,
                           float opt);
+  // Records the call (unless recording is off) and answers it.
+  int32_t Receive(const HostCall& call);
 
   // Answers. Opcodes without an answer return 0, except those listed here.
   int32_t version = 200000;
@@ -40,11 +44,16 @@ class FakeHost {
   // Overrides everything above when set and it returns true.
   std::function<bool(const HostCall&, int32_t& result)> handler;
 
+  bool record_calls = true;  // off for benchmarks, which make millions
   std::vector<HostCall> calls;
+  std::vector<int32_t> call_clocks;  // sample_clock when calls[i] was made
 
   std::vector<HostCall> CallsOf(int32_t opcode) const;
   int32_t CountOf(int32_t opcode) const;
-  void Clear() { calls.clear(); }
+  void Clear() {
+    calls.clear();
+    call_clocks.clear();
+  }
 
   static FakeHost* Current();
 

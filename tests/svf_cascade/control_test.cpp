@@ -35,7 +35,7 @@ TEST(SvfOpen, SelectsLowPassAndClearsTheState) {
 
 TEST(SvfActive, OffSelectsOffAndReportsOneChangeAtTheEvent) {
   SvfDriver d;
-  d.clock = 128;
+  d.SetClock(128);
   d.Start(0, 2);
   EXPECT_EQ(d.CurrentProcess(), EntryForChoice(7));
   EXPECT_EQ(d.OutputStatuses(), (Statuses{{128, PS_ONE_CHANGE}}));
@@ -75,7 +75,7 @@ TEST_P(SvfActiveOn, ClearsTheStateSelectsTheChoiceAndReports) {
   d.SetEnum(Module::PIN_ACTIVE, 0);
   *static_cast<int16_t*>(d.variables[Module::PIN_CHOICE]) = c.choice;
   d.host.Clear();
-  d.clock = 640;
+  d.SetClock(640);
   d.SetEnum(Module::PIN_ACTIVE, 1);
   EXPECT_TRUE(StagesAtRest(d));
   EXPECT_EQ(d.CurrentProcess(), EntryForChoice(c.choice));
@@ -279,7 +279,7 @@ TEST(SvfPolyReset, ReadsTheGateAtTheEventSample) {
   d.Start(1, 0);
   Excite(d);
   d.Fill(d.gate, 0.0f);
-  d.clock = d.block_size * 3 + 17;
+  d.SetClock(d.block_size * 3 + 17);
   d.gate[17] = 1.0f;
   d.SetStatus(Module::PIN_GATE, PS_STREAMING);
   EXPECT_TRUE(StagesAtRest(d));

@@ -25,7 +25,7 @@ int32_t BlocksUntilHold(SvfDriver& d, int32_t limit) {
 
 TEST(SvfSettle, SilentInputHoldsReportsAfterTheRangeAndSleepsOneBlockLater) {
   SvfDriver d(64);
-  d.clock = 640;
+  d.SetClock(640);
   d.Start(1, 0);
   d.host.Clear();
   d.ProcessBlock();
@@ -120,7 +120,7 @@ TEST(SvfSettle, PinEventLeavesHold) {
   d.host.Clear();
   d.SetEnum(Module::PIN_CASCADE, 2);
   EXPECT_EQ(d.CurrentProcess(), EntryForChoice(5));
-  EXPECT_EQ(d.OutputStatuses(), (Statuses{{d.clock, PS_STREAMING}}));
+  EXPECT_EQ(d.OutputStatuses(), (Statuses{{d.Clock(), PS_STREAMING}}));
 }
 
 TEST(SvfOff, WritesZerosAndSleepsAfterOneBlock) {

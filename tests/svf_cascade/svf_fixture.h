@@ -1,6 +1,6 @@
-// Drives one filter object directly through its record, the way a host
-// would: pin buffers written into the declared variables, list values
-// written before their status events, process calls through the record.
+// One filter object on the module driver, with its pins by name: the audio
+// buffers, list values written before their status events, and the output's
+// status reports.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,16 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "fake_host.h"
 #include "module.h"
+#include "module_driver.h"
 
 class SvfDriver {
  public:
   explicit SvfDriver(int32_t block_size = 64, int32_t version = 200000);
-  ~SvfDriver();
-
-  SvfDriver(const SvfDriver&) = delete;
-  SvfDriver& operator=(const SvfDriver&) = delete;
 
   // Opens the object and sends one status event per pin, the way a host
   // starts an instance; active and choice as given, everything else default.
@@ -25,25 +21,30 @@ class SvfDriver {
 
   void SetEnum(int32_t pin, int16_t value);     // writes the value, then PS_ONE_CHANGE
   void SetStatus(int32_t pin, int32_t status);  // status event only
-  void Reset();                                 // MOD_RESET
+  void Reset() { driver.Reset(); }              // MOD_RESET
 
-  void Process(int32_t start, int32_t count);
-  void ProcessBlock() { Process(0, block_size); }
+  // The sample clock of the next event or process call.
+  int32_t Clock() const { return driver.Clock(); }
+  void SetClock(int32_t clock) { driver.SetClock(clock); }
+  void Process(int32_t start, int32_t count) { driver.Process(start, count); }
+  void ProcessBlock() { driver.ProcessBlock(); }
   void Fill(std::vector<float>& buffer, float value);
   // Copies into a pin buffer without moving it: the module holds its address.
   void Load(std::vector<float>& buffer, const std::vector<float>& values);
 
-  SEProcessEntry CurrentProcess() const { return module->Record()->process; }
+  SEProcessEntry CurrentProcess() const { return driver.CurrentProcess(); }
   // Every HOST_PIN_STATUS call on "Out" since the last Clear, as (clock, status).
-  std::vector<std::pair<int32_t, int32_t>> OutputStatuses() const;
+  std::vector<std::pair<int32_t, int32_t>> OutputStatuses() const {
+    return driver.Transmissions(Module::PIN_OUTPUT);
+  }
   int32_t Sleeps() const { return host.CountOf(HOST_SLEEP); }
 
-  FakeHost host;
+  ModuleDriver driver;
+  FakeHost& host;
   Module* module;
   int32_t block_size;
-  int32_t clock = 0;  // sample clock of the next event
-  std::vector<float> input, cutoff, resonance, output, gate;
-  void* variables[10] = {};
+  std::vector<float>&input, &cutoff, &resonance, &output, &gate;
+  void* variables[Module::PIN_COUNT] = {};
 };
 
 // The process entry a given choice selects.
