@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 
+#include "canvas/raster_canvas.h"
 #include "cli/envelope_view.h"
+#include "cli/gui_script.h"
 #include "io/patch_file.h"
 
 namespace modhost {
@@ -172,22 +175,79 @@ void ApplySet(Engine& host, const std::string& module, const std::string& set, b
   host.SetGui(module, PinRef(pin.declaration), PinValue(value));
 }
 
-// A click as the user makes it: on a panel painted since the GUI last
-// asked for a paint, so that it hits what the user sees.
-void ApplyClick(GuiInstance& gui, const std::string& text, bool* painted) {
+// The panel painted when the GUI asked for it (or was never painted), as
+// a host does between two messages, so that the mouse hits what the user sees.
+void PaintIfAsked(GuiInstance& gui, int32_t device_context, bool* painted) {
+  if (*painted && gui.RepaintRequests() == 0) return;
+  gui.ClearRepaintRequests();
+  gui.Paint(device_context);
+  *painted = true;
+}
+
+void ApplyClick(GuiInstance& gui, int32_t device_context, const std::string& text, bool* painted) {
   int x = 0, y = 0;
   char end = 0;
   if (std::sscanf(text.c_str(), "%d,%d%c", &x, &y, &end) != 2) {
     throw HostError("--click \"" + text + "\": write it X,Y (panel pixels)");
   }
   if (!gui.Exists()) return;
-  if (!*painted || gui.RepaintRequests() > 0) {
-    gui.ClearRepaintRequests();
-    gui.Paint(0);
-    *painted = true;
-  }
+  PaintIfAsked(gui, device_context, painted);
   gui.ButtonDown(x, y);
   gui.ButtonUp(x, y);
+}
+
+void ParseSize(const std::string& text, int32_t* width, int32_t* height) {
+  int w = 0, h = 0;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &end) != 2 || w < 1 || h < 1 || w > 8192 ||
+      h > 8192) {
+    throw HostError("--size \"" + text + "\": write it WxH, 1 to 8192 pixels each");
+  }
+  *width = w;
+  *height = h;
+}
+
+// A script's steps on the target's panel; mouse steps are dropped on a
+// module without a GUI object.
+void PlayScript(Engine& host, const std::string& module, RasterCanvas& canvas,
+                const std::vector<GuiScriptStep>& steps, bool* clicked, bool* painted) {
+  GuiInstance& gui = host.Gui(module);
+  for (const GuiScriptStep& step : steps) {
+    using Kind = GuiScriptStep::Kind;
+    switch (step.kind) {
+      case Kind::Menu:
+        canvas.QueueMenuChoice(step.choice);
+        continue;
+      case Kind::Set:
+        ApplySet(host, module, step.text, *clicked);
+        continue;
+      default:
+        break;
+    }
+    if (!gui.Exists()) continue;
+    PaintIfAsked(gui, canvas.Handle(), painted);
+    switch (step.kind) {
+      case Kind::Down:
+        gui.ButtonDown(step.x, step.y, step.flags);
+        *clicked = true;
+        break;
+      case Kind::Move:
+        gui.MouseMove(step.x, step.y, step.flags);
+        break;
+      case Kind::Up:
+        gui.ButtonUp(step.x, step.y, step.flags);
+        break;
+      case Kind::Click:
+        gui.ButtonDown(step.x, step.y, step.flags);
+        gui.ButtonUp(step.x, step.y, step.flags);
+        *clicked = true;
+        break;
+      default:
+        gui.ClearRepaintRequests();
+        gui.Paint(canvas.Handle());
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -196,6 +256,13 @@ void RunGuiCommand(const GuiOptions& options, std::ostream& out) {
   if (options.save && !options.output_path.empty()) {
     throw HostError("give --save or -o, not both");
   }
+  int32_t width = 0, height = 0;
+  if (!options.size.empty()) ParseSize(options.size, &width, &height);
+  const std::vector<GuiScriptStep> script = options.script_path.empty()
+                                                ? std::vector<GuiScriptStep>()
+                                                : ReadGuiScript(options.script_path);
+  // Made before the patch, so that it outlives the GUI objects that hold its address.
+  std::unique_ptr<RasterCanvas> canvas;
   Patch patch;
   Engine& host = patch.Live();
   const PatchFile file = LoadPatchFile(patch, options.patch_path, options.library_dirs);
@@ -218,29 +285,59 @@ void RunGuiCommand(const GuiOptions& options, std::ostream& out) {
   // by the time a user sees a panel.
   host.Start();
   host.Run(host.BlockSize());
-  const std::string target = options.edits.empty() ? "" : SetTarget(shown);
+  const bool drawing = !options.png_path.empty() || !options.script_path.empty();
+  const std::string target =
+      options.edits.empty() && !drawing && options.size.empty() ? "" : SetTarget(shown);
+  if (width > 0) {
+    for (const auto& name : shown) {
+      host.Gui(name).Panel().width = width;
+      host.Gui(name).Panel().height = height;
+    }
+  }
+  int32_t device_context = 0;
+  if (drawing) {
+    // The canvas is the target's window too, so its pop-up menus reach it.
+    GuiInstance& gui = host.Gui(target);
+    canvas = std::make_unique<RasterCanvas>(gui.Panel().width, gui.Panel().height);
+    device_context = canvas->Handle();
+    gui.Contexts()[GuiInstance::WINDOW_CONTEXT].window = device_context;
+  }
   bool clicked = false;
   bool painted = false;
   for (const auto& edit : options.edits) {
     if (edit.kind == GuiEdit::Kind::Click) {
-      ApplyClick(host.Gui(target), edit.text, &painted);
+      ApplyClick(host.Gui(target), device_context, edit.text, &painted);
       clicked = true;
     } else {
       ApplySet(host, target, edit.text, clicked);
     }
   }
+  if (canvas) PlayScript(host, target, *canvas, script, &clicked, &painted);
   // The envelope editor commits its edits to the envelope texts at the end
   // of a paint; a panel with no device context is measured but not drawn.
-  if (options.paint || !options.edits.empty()) {
+  if (options.paint || !options.edits.empty() || drawing) {
     for (const auto& name : shown) {
       GuiInstance& gui = host.Gui(name);
-      if (gui.Exists()) gui.Paint(0);
+      if (!gui.Exists()) continue;
+      if (canvas && name == target) {
+        // A fresh picture: what the last paint leaves is the whole panel.
+        canvas->Image().Fill(0xFFFFFFFFu);
+        gui.Paint(device_context);
+      } else {
+        gui.Paint(0);
+      }
     }
   }
   host.DeliverGuiTraffic();
 
   std::ostringstream text;
   for (const auto& name : shown) PrintModule(text, host, name);
+  if (!options.png_path.empty()) {
+    std::string error;
+    if (!canvas->SavePng(options.png_path, &error)) throw HostError(error);
+    text << "painted " << options.png_path << " (" << canvas->Image().Width() << "x"
+         << canvas->Image().Height() << ")\n";
+  }
   const std::string saved_to = options.save ? options.patch_path : options.output_path;
   if (!saved_to.empty()) {
     SavePatchFile(patch, file, saved_to);

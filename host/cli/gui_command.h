@@ -1,7 +1,9 @@
 // `modhost gui PATCH`: the GUI pins a patch stores for its modules' GUI
 // objects (and, for the envelope module, its envelopes decoded), after
 // writing GUI pins as the host does for a user's edit; saves the patch with
-// what the GUI objects made of them.
+// what the GUI objects made of them. Paints a panel on the host's canvas
+// and writes it as PNG, and plays a script of mouse actions and menu
+// choices on it.
 #pragma once
 
 #include <ostream>
@@ -25,6 +27,9 @@ struct GuiOptions {
   bool paint = false;          // paint once even without edits
   bool save = false;           // write back to patch_path
   std::string output_path;     // write the patch here
+  std::string png_path;        // paint the panel to this PNG file
+  std::string size;            // "WxH": the panel size; empty: the panel's own
+  std::string script_path;     // a script of mouse actions and menu choices (cli/gui_script.h)
 };
 
 // Throws HostError with one line; prints nothing on failure.

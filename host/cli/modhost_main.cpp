@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
   gui->add_flag("--paint", gui_options.paint, "paint once (edits always paint once)");
   gui->add_flag("--save", gui_options.save, "write the patch back to PATCH");
   gui->add_option("-o,--output", gui_options.output_path, "write the patch to this file");
+  gui->add_option("--png", gui_options.png_path, "paint the panel to this PNG file");
+  gui->add_option("--size", gui_options.size, "WxH: the panel size in pixels (default 200x100)");
+  gui->add_option("--script", gui_options.script_path,
+                  "a file of mouse actions and menu choices played on the panel");
   gui->add_option("-L,--library-dir", gui_options.library_dirs,
                   "folder to look for module libraries in (repeatable)");
 
