@@ -9,8 +9,14 @@
 
 namespace modhost {
 
+// Wine shows the Unix root as drive Z:.
+#if defined(_WIN32)
+const char* const DEFAULT_FONT_PATH =
+    "Z:/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+#else
 const char* const DEFAULT_FONT_PATH =
     "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+#endif
 
 struct TextFace::Info {
   stbtt_fontinfo font;

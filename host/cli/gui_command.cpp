@@ -154,7 +154,8 @@ std::string SetTarget(const std::vector<std::string>& shown) {
   if (shown.empty()) throw HostError("the patch has no module with GUI pins to edit");
   std::string names;
   for (const auto& name : shown) names += (names.empty() ? "" : ", ") + name;
-  throw HostError("edits need --module: several modules have GUI pins (" + names + ")");
+  throw HostError("edits, --png and --script need --module: several modules have GUI pins (" +
+                  names + ")");
 }
 
 void ApplySet(Engine& host, const std::string& module, const std::string& set, bool clicked) {
@@ -286,8 +287,7 @@ void RunGuiCommand(const GuiOptions& options, std::ostream& out) {
   host.Start();
   host.Run(host.BlockSize());
   const bool drawing = !options.png_path.empty() || !options.script_path.empty();
-  const std::string target =
-      options.edits.empty() && !drawing && options.size.empty() ? "" : SetTarget(shown);
+  const std::string target = options.edits.empty() && !drawing ? "" : SetTarget(shown);
   if (width > 0) {
     for (const auto& name : shown) {
       host.Gui(name).Panel().width = width;

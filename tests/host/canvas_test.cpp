@@ -1,7 +1,9 @@
 // The host's canvas: what it records, what it rasterises, and the PNG it writes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "canvas/raster_canvas.h"
@@ -74,6 +76,19 @@ TEST_F(CanvasTest, RecordsEachCallWithItsArgumentsAndTheHandleItMade) {
   EXPECT_EQ(calls[5].name, "gdip_draw_string");
   EXPECT_EQ(calls[5].text, "Hi");
   EXPECT_EQ(calls[5].args.back(), 0.0);  // layout height
+}
+
+TEST_F(CanvasTest, EveryEntryOfTheTableIsFilled) {
+  // A null entry is a call the editor sees fail: something left undrawn.
+  EXPECT_EQ(t->magic, GFX_CANVAS_MAGIC);
+  EXPECT_EQ(t->size, sizeof(GfxCanvas));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(t);
+  for (size_t at = offsetof(GfxCanvas, gdip_create_graphics); at < sizeof(GfxCanvas);
+       at += sizeof(void*)) {
+    void* entry = nullptr;
+    std::memcpy(&entry, bytes + at, sizeof entry);
+    EXPECT_NE(entry, nullptr) << "entry at byte " << at;
+  }
 }
 
 TEST_F(CanvasTest, ObjectsOfTheWrongKindOrDeletedAreRefused) {

@@ -145,6 +145,12 @@ TEST_F(GuiPaint, ErrorsAreOneLineNamingTheScriptLine) {
     EXPECT_NE(result.code, 0) << size;
     EXPECT_NE(result.err.find("--size"), std::string::npos) << result.err;
   }
+  const std::string two = Temp("paint_two.json");
+  std::ofstream(two) << R"({"modules": [{"name": "a", "library": ")" << ENVELOPE_EDITOR_LIB
+                     << R"("}, {"name": "b", "library": ")" << ENVELOPE_EDITOR_LIB << R"("}]})";
+  const Result which = Modhost("gui " + two + " --png " + Temp("paint_two.png"));
+  EXPECT_NE(which.code, 0);
+  EXPECT_NE(which.err.find("need --module"), std::string::npos) << which.err;
   const Result unwritable =
       Modhost("gui " + patch + " --png /nonexistent-folder/panel.png --size 40x20");
   EXPECT_NE(unwritable.code, 0);
