@@ -5,7 +5,7 @@
 #include <memory>
 #include <sstream>
 
-#include "canvas/raster_canvas.h"
+#include "canvas/panel_surface.h"
 #include "cli/envelope_view.h"
 #include "cli/gui_script.h"
 #include "io/patch_file.h"
@@ -210,14 +210,14 @@ void ParseSize(const std::string& text, int32_t* width, int32_t* height) {
 
 // A script's steps on the target's panel; mouse steps are dropped on a
 // module without a GUI object.
-void PlayScript(Engine& host, const std::string& module, RasterCanvas& canvas,
+void PlayScript(Engine& host, const std::string& module, PanelSurface& surface,
                 const std::vector<GuiScriptStep>& steps, bool* clicked, bool* painted) {
   GuiInstance& gui = host.Gui(module);
   for (const GuiScriptStep& step : steps) {
     using Kind = GuiScriptStep::Kind;
     switch (step.kind) {
       case Kind::Menu:
-        canvas.QueueMenuChoice(step.choice);
+        surface.QueueMenuChoice(step.choice);
         continue;
       case Kind::Set:
         ApplySet(host, module, step.text, *clicked);
@@ -226,7 +226,7 @@ void PlayScript(Engine& host, const std::string& module, RasterCanvas& canvas,
         break;
     }
     if (!gui.Exists()) continue;
-    PaintIfAsked(gui, canvas.Handle(), painted);
+    PaintIfAsked(gui, surface.DeviceContext(), painted);
     switch (step.kind) {
       case Kind::Down:
         gui.ButtonDown(step.x, step.y, step.flags);
@@ -245,7 +245,7 @@ void PlayScript(Engine& host, const std::string& module, RasterCanvas& canvas,
         break;
       default:
         gui.ClearRepaintRequests();
-        gui.Paint(canvas.Handle());
+        gui.Paint(surface.DeviceContext());
         break;
     }
   }
@@ -263,7 +263,7 @@ void RunGuiCommand(const GuiOptions& options, std::ostream& out) {
                                                 ? std::vector<GuiScriptStep>()
                                                 : ReadGuiScript(options.script_path);
   // Made before the patch, so that it outlives the GUI objects that hold its address.
-  std::unique_ptr<RasterCanvas> canvas;
+  std::unique_ptr<PanelSurface> surface;
   Patch patch;
   Engine& host = patch.Live();
   const PatchFile file = LoadPatchFile(patch, options.patch_path, options.library_dirs);
@@ -296,11 +296,12 @@ void RunGuiCommand(const GuiOptions& options, std::ostream& out) {
   }
   int32_t device_context = 0;
   if (drawing) {
-    // The canvas is the target's window too, so its pop-up menus reach it.
+    // The surface names the target's window too, so its pop-up menus reach it.
     GuiInstance& gui = host.Gui(target);
-    canvas = std::make_unique<RasterCanvas>(gui.Panel().width, gui.Panel().height);
-    device_context = canvas->Handle();
-    gui.Contexts()[GuiInstance::WINDOW_CONTEXT].window = device_context;
+    surface = MakePanelSurface(gui.Panel().width, gui.Panel().height);
+    device_context = surface->DeviceContext();
+    if (device_context == 0) throw HostError("cannot make a surface to paint the panel on");
+    gui.Contexts()[GuiInstance::WINDOW_CONTEXT].window = surface->Window();
   }
   bool clicked = false;
   bool painted = false;
@@ -312,16 +313,16 @@ void RunGuiCommand(const GuiOptions& options, std::ostream& out) {
       ApplySet(host, target, edit.text, clicked);
     }
   }
-  if (canvas) PlayScript(host, target, *canvas, script, &clicked, &painted);
+  if (surface) PlayScript(host, target, *surface, script, &clicked, &painted);
   // The envelope editor commits its edits to the envelope texts at the end
   // of a paint; a panel with no device context is measured but not drawn.
   if (options.paint || !options.edits.empty() || drawing) {
     for (const auto& name : shown) {
       GuiInstance& gui = host.Gui(name);
       if (!gui.Exists()) continue;
-      if (canvas && name == target) {
+      if (surface && name == target) {
         // A fresh picture: what the last paint leaves is the whole panel.
-        canvas->Image().Fill(0xFFFFFFFFu);
+        surface->Clear();
         gui.Paint(device_context);
       } else {
         gui.Paint(0);
@@ -334,9 +335,9 @@ void RunGuiCommand(const GuiOptions& options, std::ostream& out) {
   for (const auto& name : shown) PrintModule(text, host, name);
   if (!options.png_path.empty()) {
     std::string error;
-    if (!canvas->SavePng(options.png_path, &error)) throw HostError(error);
-    text << "painted " << options.png_path << " (" << canvas->Image().Width() << "x"
-         << canvas->Image().Height() << ")\n";
+    if (!surface->SavePng(options.png_path, &error)) throw HostError(error);
+    text << "painted " << options.png_path << " (" << surface->Width() << "x" << surface->Height()
+         << ")\n";
   }
   const std::string saved_to = options.save ? options.patch_path : options.output_path;
   if (!saved_to.empty()) {

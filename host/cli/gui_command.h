@@ -1,9 +1,10 @@
 // `modhost gui PATCH`: the GUI pins a patch stores for its modules' GUI
 // objects (and, for the envelope module, its envelopes decoded), after
 // writing GUI pins as the host does for a user's edit; saves the patch with
-// what the GUI objects made of them. Paints a panel on the host's canvas
-// and writes it as PNG, and plays a script of mouse actions and menu
-// choices on it.
+// what the GUI objects made of them. Paints a panel (on the host's canvas,
+// or with the real GDI on Windows: canvas/panel_surface.h) and writes it as
+// PNG, and plays a script of mouse actions and menu choices on it (menus
+// are dismissed on Windows, where no window owns them).
 #pragma once
 
 #include <ostream>
