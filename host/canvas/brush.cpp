@@ -25,11 +25,17 @@ uint32_t Brush::At(float x, float y) const {
   } else {
     t -= std::floor(t);
   }
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
+  // Colours mix weighted by their opacity, as GDI+ blends them: a fade to
+  // transparent keeps its hue and loses only its opacity.
+  const float weight_from = static_cast<float>(from_argb >> 24) * (1.0f - t);
+  const float weight_to = static_cast<float>(to_argb >> 24) * t;
+  const float alpha = weight_from + weight_to;
+  if (alpha < 1.0f) return 0;
+  uint32_t out = static_cast<uint32_t>(std::lround(alpha)) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
     const float a = static_cast<float>((from_argb >> shift) & 0xFF);
     const float b = static_cast<float>((to_argb >> shift) & 0xFF);
-    out |= static_cast<uint32_t>(std::lround(a + (b - a) * t)) << shift;
+    out |= static_cast<uint32_t>(std::lround((a * weight_from + b * weight_to) / alpha)) << shift;
   }
   return out;
 }

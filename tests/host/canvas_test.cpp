@@ -172,6 +172,20 @@ TEST_F(CanvasTest, GradientTileFlipMirrorsBeyondItsEnd) {
   EXPECT_NE(At(12, 12), At(8, 2));
 }
 
+TEST_F(CanvasTest, GradientToTransparentKeepsItsHue) {
+  // Opaque red fading to transparent black over white: the colours mix by
+  // their opacity, so half way the fill is half-opaque red, not dark red.
+  const GfxPoint from{0, 0}, to{10, 0};
+  uint32_t gradient = 0;
+  ASSERT_EQ(t->gdip_create_line_brush(t, &from, &to, RED, 0x00000000u, GFX_WRAP_TILE, &gradient),
+            GFX_OK);
+  t->gdip_fill_rectangle(t, graphics, gradient, 0, 0, 10, 5);
+  const uint32_t middle = At(5, 2);  // half way along
+  EXPECT_EQ((middle >> 16) & 0xFF, 0xFFu);
+  EXPECT_NEAR(static_cast<int>((middle >> 8) & 0xFF), 127, 2);
+  EXPECT_NEAR(static_cast<int>(middle & 0xFF), 127, 2);
+}
+
 TEST_F(CanvasTest, HalfTransparentColourBlendsWithWhatIsThere) {
   t->gdip_fill_rectangle(t, graphics, Solid(0x80FF0000u), 0, 0, 10, 10);
   const uint32_t mixed = At(5, 5);

@@ -35,21 +35,17 @@ TEST(GuiPaintWindows, EachFxModeAgreesWithTheLinuxCanvasPicture) {
 #if !defined(_WIN32)
   GTEST_SKIP() << "the Linux build paints on the canvas that drew the reference pictures";
 #endif
-  // The share printed is the figure to read; the floor only catches a panel
-  // drawn wrong altogether. GDI draws alike on both. In the blended modes the
-  // stage shading runs from the envelope colour to a transparent shading
-  // colour: Wine's GDI+ weights the colours by their alpha along the
-  // gradient (the red holds while it fades, 1 - t over black), the canvas
-  // mixes the channels as they are ((1 - t) squared), so about half the
-  // fill differs by more than the tolerance.
+  // The share printed is the figure to read; the floor catches a panel drawn
+  // differently in more than edge pixels (anti-aliasing and text hinting
+  // differ a little between the two).
   const struct {
     const char* mode;
     const char* reference;
     double floor;
   } cases[] = {
       {"OFF", "editor-off.png", 0.95},
-      {"Blend", "editor-blend.png", 0.50},
-      {"Blend+Smooth", "editor-blend-smooth.png", 0.50},
+      {"Blend", "editor-blend.png", 0.95},
+      {"Blend+Smooth", "editor-blend-smooth.png", 0.95},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
