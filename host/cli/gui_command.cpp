@@ -8,6 +8,7 @@
 #include "canvas/panel_surface.h"
 #include "cli/envelope_view.h"
 #include "cli/gui_script.h"
+#include "cli/text_table.h"
 #include "io/patch_file.h"
 
 namespace modhost {
@@ -17,22 +18,6 @@ namespace {
 // The envelope editor's stage pins act on the node the user last clicked;
 // without a click the editor ignores them.
 const char* const STAGE_PINS[] = {"Stage Shape", "Stage Level", "Stage Time"};
-
-void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& rows) {
-  std::vector<size_t> widths;
-  for (const auto& row : rows) {
-    widths.resize(std::max(widths.size(), row.size()), 0);
-    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
-  }
-  for (const auto& row : rows) {
-    std::string line;
-    for (size_t c = 0; c < row.size(); ++c) {
-      line += row[c];
-      if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 2, ' ');
-    }
-    out << "  " << line << "\n";
-  }
-}
 
 bool Printable(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) {

@@ -183,6 +183,10 @@ class Engine : private DspRouter, private GuiRouter {
                      int32_t depth = 0);
   void ForwardShared(Slot& slot, const PinDeclaration& pin, const RawValue& raw);
   void RequireWritableGui(const Slot& slot, const PinDeclaration& pin) const;
+  // SetEvent and SetGuiEvent: a Set takes any GUI pin or a free input, a
+  // SetGui only a GUI pin.
+  TimedEvent MakeSetEvent(TimedEvent::Kind kind, int32_t clock, const std::string& module,
+                          const PinRef& pin, const PinValue& value, int32_t voice) const;
   void FollowGuiLinks(Slot& slot, const PinDeclaration& pin, const RawValue& raw, int32_t depth);
   void BeginBlock(int32_t block_start);
   void EndBlock();

@@ -17,11 +17,21 @@ void RequireClock(int32_t clock) {
 
 TimedEvent Engine::SetEvent(int32_t clock, const std::string& module, const PinRef& pin,
                             const PinValue& value, int32_t voice) const {
+  return MakeSetEvent(TimedEvent::Kind::Set, clock, module, pin, value, voice);
+}
+
+TimedEvent Engine::SetGuiEvent(int32_t clock, const std::string& module, const PinRef& pin,
+                               const PinValue& value, int32_t voice) const {
+  return MakeSetEvent(TimedEvent::Kind::SetGui, clock, module, pin, value, voice);
+}
+
+TimedEvent Engine::MakeSetEvent(TimedEvent::Kind kind, int32_t clock, const std::string& module,
+                                const PinRef& pin, const PinValue& value, int32_t voice) const {
   RequireClock(clock);
   const Slot& slot = Find(module);
   const PinDeclaration& declaration = Resolve(slot, pin);
   TimedEvent event;
-  event.kind = TimedEvent::Kind::Set;
+  event.kind = kind;
   event.clock = clock;
   event.module = slot.position;
   event.pin = declaration.declaration;
@@ -30,27 +40,11 @@ TimedEvent Engine::SetEvent(int32_t clock, const std::string& module, const PinR
   // A GUI pin takes the value as a GUI edit; any other pin must be a free input.
   if (declaration.IsGui()) {
     RequireWritableGui(slot, declaration);
+  } else if (kind == TimedEvent::Kind::SetGui) {
+    throw HostError(Where(slot, declaration) + " is not a GUI pin");
   } else {
     RequireSettableInput(slot, declaration);
   }
-  if (voice >= 0) RequireVoice(slot, voice);
-  return event;
-}
-
-TimedEvent Engine::SetGuiEvent(int32_t clock, const std::string& module, const PinRef& pin,
-                               const PinValue& value, int32_t voice) const {
-  RequireClock(clock);
-  const Slot& slot = Find(module);
-  const PinDeclaration& declaration = Resolve(slot, pin);
-  TimedEvent event;
-  event.kind = TimedEvent::Kind::SetGui;
-  event.clock = clock;
-  event.module = slot.position;
-  event.pin = declaration.declaration;
-  event.value = EncodeValue(declaration, value, Where(slot, declaration));
-  event.voice = voice;
-  if (!declaration.IsGui()) throw HostError(Where(slot, declaration) + " is not a GUI pin");
-  RequireWritableGui(slot, declaration);
   if (voice >= 0) RequireVoice(slot, voice);
   return event;
 }
