@@ -7,12 +7,19 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
+option(SE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
 # Deterministic single/double rounding on every build: SSE2, never x87, no
-# fast-math.
-set(SE_ARCH_FLAGS -O2 -msse2 -mfpmath=sse)
+# fast-math. The sanitizer build is compiled at -O1, the level the
+# sanitizers are designed for: at -O2 it took most of a full test run's time
+# to compile, and the optimisation level does not change SSE2 rounding.
+if(SE_SANITIZE)
+  set(SE_ARCH_FLAGS -O1 -msse2 -mfpmath=sse)
+else()
+  set(SE_ARCH_FLAGS -O2 -msse2 -mfpmath=sse)
+endif()
 add_compile_options(${SE_ARCH_FLAGS})
 
-option(SE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(SE_SANITIZE)
   set(SE_SAN_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
                    -fno-omit-frame-pointer)
