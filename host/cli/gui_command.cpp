@@ -9,6 +9,7 @@
 #include "cli/envelope_view.h"
 #include "cli/gui_script.h"
 #include "cli/text_table.h"
+#include "io/envelope_json.h"
 #include "io/patch_file.h"
 
 namespace modhost {

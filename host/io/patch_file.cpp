@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/host_error.h"
+#include "io/envelope_json.h"
 #include "io/library_search.h"
 #include "io/paths.h"
 
@@ -142,12 +143,37 @@ PinValue ValueOf(const json& value) {
   throw HostError("a pin value must be a number, a text or {\"bytes\": hex}");
 }
 
+// A value for a pin of a placed module: the envelope module's stored
+// envelopes may be written in their readable form.
+PinValue ValueFor(const Patch& patch, const std::string& module, const PinRef& pin,
+                  const json& value) {
+  if (!IsReadableEnvelope(value)) return ValueOf(value);
+  const PinDeclaration& declaration = patch.Pin(module, pin);
+  if (!IsEnvelopePin(patch.Live().Identity(module).name, declaration)) {
+    throw HostError("module " + module + " pin \"" + declaration.name +
+                    "\" does not hold an envelope");
+  }
+  return PinValue(EnvelopeTextOf(value));
+}
+
 json JsonOf(const PinValue& value) {
   if (value.is_text) return IsUtf8(value.text) ? json(value.text) : BytesOf(value.text);
   if (value.number == std::floor(value.number) && std::fabs(value.number) < 2147483648.0) {
     return json(static_cast<int64_t>(value.number));
   }
   return json(value.number);
+}
+
+// A stored envelope in its readable form where it decodes to a playable one.
+ordered_json JsonFor(const Patch& patch, const std::string& module, int32_t declaration,
+                     const PinValue& value) {
+  ordered_json envelope;
+  if (value.is_text &&
+      IsEnvelopePin(patch.Live().Identity(module).name, patch.PinTable(module)[declaration]) &&
+      ReadableEnvelopeOf(value.text, &envelope)) {
+    return envelope;
+  }
+  return JsonOf(value);
 }
 
 // A pin reference: "module.pin" or ["module", "pin" or index].
@@ -226,8 +252,10 @@ void LoadModules(Patch& patch, const json& root, const PatchOptions& options, Pa
     const json& pins = module.value("pins", json::object());
     if (!pins.is_object()) context.Fail("module " + name, "\"pins\" must be an object");
     for (auto it = pins.begin(); it != pins.end(); ++it) {
-      context.At("modules[" + std::to_string(k) + "] pins",
-                 [&] { patch.Set(name, PinRef(it.key()), ValueOf(it.value())); });
+      context.At("modules[" + std::to_string(k) + "] pin \"" + it.key() + "\"", [&] {
+        const PinRef pin(it.key());
+        patch.Set(name, pin, ValueFor(patch, name, pin, it.value()));
+      });
     }
   }
 }
@@ -320,7 +348,7 @@ void LoadTimeline(Patch& patch, const json& root, const Context& context) {
       if (item.contains("set") || item.contains("set_gui")) {
         const bool gui = item.contains("set_gui");
         const auto pin = PinOf(item.at(gui ? "set_gui" : "set"));
-        const PinValue value = ValueOf(Need(item, "value"));
+        const PinValue value = ValueFor(patch, pin.first, pin.second, Need(item, "value"));
         if (gui) {
           patch.SetGuiAt(clock, pin.first, pin.second, value, voice);
         } else {
@@ -425,6 +453,9 @@ PatchFile LoadPatch(Patch& patch, const std::string& text, const PatchOptions& o
   const Context context(options.source_name);
   if (!root.is_object()) context.Fail("top level", "a patch is a JSON object");
   PatchFile file;
+  context.At("description", [&] {
+    if (root.contains("description")) file.description = NeedString(root, "description");
+  });
   Engine& run = patch.Live();
   LoadSettings(run, root, context);
   LoadModules(patch, root, options, file, context);
@@ -453,6 +484,7 @@ PatchFile LoadPatchFile(Patch& patch, const std::string& path,
 std::string SavePatch(const Patch& patch, const PatchFile& file) {
   const Engine& run = patch.Live();
   ordered_json root;
+  if (!file.description.empty()) root["description"] = file.description;
   root["sample_rate"] = run.SampleRate();
   root["block_size"] = run.BlockSize();
   root["host_version"] = run.HostVersion();
@@ -469,7 +501,8 @@ std::string SavePatch(const Patch& patch, const PatchFile& file) {
     const auto& table = patch.PinTable(name);
     for (const auto& pin : table) {
       if (!patch.StoresValue(name, pin)) continue;
-      pins[PinKey(table, pin)] = JsonOf(patch.StoredValue(name, pin.declaration));
+      pins[PinKey(table, pin)] =
+          JsonFor(patch, name, pin.declaration, patch.StoredValue(name, pin.declaration));
     }
     module["pins"] = pins;
     modules.push_back(module);
@@ -519,7 +552,7 @@ std::string SavePatch(const Patch& patch, const PatchFile& file) {
       case TimedEvent::Kind::SetGui:
         item[event.kind == TimedEvent::Kind::Set ? "set" : "set_gui"] =
             PinJson(patch, entry.module, event.pin);
-        item["value"] = JsonOf(entry.value);
+        item["value"] = JsonFor(patch, entry.module, event.pin, entry.value);
         if (event.voice >= 0) item["voice"] = event.voice;
         break;
       case TimedEvent::Kind::Gate:

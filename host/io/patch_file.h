@@ -34,6 +34,7 @@ struct AudioInput {
 // What a patch file holds beyond the patch model: what to render, the audio
 // files played into inputs, and the library names as written.
 struct PatchFile {
+  std::string description;  // one line: what the patch is for
   RenderSpec render;
   std::vector<AudioInput> inputs;
   std::map<std::string, std::string> library_texts;  // module -> library as written
