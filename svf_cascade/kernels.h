@@ -1,11 +1,15 @@
-// The state-variable recursion of one filter stage. Running values are held
+// The state-variable recursion of the filter stages. Running values are held
 // in double for the whole call; only the stored state and the output samples
-// are rounded to float. The output form and the cutoff mode are template
-// parameters, so each combination is one loop body with no tests inside.
+// are rounded to float. The output form, the cutoff mode and the number of
+// stages are template parameters, so each combination is one loop body with
+// no tests inside.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 // Two values per stage, as the module stores them: band, then low.
 struct SvfStage {
@@ -38,29 +42,70 @@ inline double SvfFormValue(double x, double low, double high, double band) {
   if constexpr (F == SvfForm::PEAK_B) return low - high;
 }
 
-// Runs one stage over samples start .. start + count - 1. source and output
-// may be the same buffer: each input sample is read before its output is
-// written. With PER_SAMPLE_CUTOFF the coefficient is |cutoff[i]| at every
-// sample, otherwise |cutoff[start]| for the whole range.
-template <SvfForm F, bool PER_SAMPLE_CUTOFF>
-inline void SvfRunStage(SvfStage& stage, const float* source, float* output, const float* cutoff,
-                        float damp, int32_t start, int32_t count) {
+// The running values of one stage within a call.
+struct SvfRunning {
+  double band;
+  double low;
+};
+
+// One sample through one stage: x is the stage input, the result its output
+// rounded to float, which is what the next stage reads.
+template <SvfForm F>
+inline float SvfStep(SvfRunning& s, float input, double f, double damp) {
+  const double x = input;
+  s.low = s.low + f * s.band;
+  const double high = (x - s.low) - (damp * s.band + static_cast<double>(SVF_OFFSET));
+  s.band = s.band + f * high;
+  return static_cast<float>(SvfFormValue<F>(x, s.low, high, s.band));
+}
+
+// Runs every stage over samples start .. start + count - 1, all stages per
+// sample: stage k reads stage k - 1's float output of the same sample, which
+// gives the numbers of running the stages one after another over the range,
+// while the stages' recursions overlap instead of waiting for each other.
+// input and output may be the same buffer: each input sample is read before
+// its output is written. With PER_SAMPLE_CUTOFF the coefficient is
+// |cutoff[i]| at every sample, otherwise |cutoff[start]| for the whole range.
+template <SvfForm F, bool PER_SAMPLE_CUTOFF, size_t... K>
+inline void SvfRunCascade(SvfStage* stages, const float* input, float* output, const float* cutoff,
+                          float damp, int32_t start, int32_t count, std::index_sequence<K...>) {
   const double d = damp;
-  const double offset = SVF_OFFSET;
   const double fixed_f = std::fabs(cutoff[start]);
-  double band = stage.band;
-  double low = stage.low;
+  SvfRunning r[sizeof...(K)] = {{stages[K].band, stages[K].low}...};
   const int32_t end = start + count;
   for (int32_t i = start; i < end; ++i) {
     const double f = PER_SAMPLE_CUTOFF ? static_cast<double>(std::fabs(cutoff[i])) : fixed_f;
-    low = low + f * band;
-    const double x = source[i];
-    const double high = (x - low) - (d * band + offset);
-    band = band + f * high;
-    output[i] = static_cast<float>(SvfFormValue<F>(x, low, high, band));
+    float y = input[i];
+    ((y = SvfStep<F>(r[K], y, f, d)), ...);
+    output[i] = y;
   }
-  stage.band = static_cast<float>(band);
-  stage.low = static_cast<float>(low);
+  ((stages[K].band = static_cast<float>(r[K].band), stages[K].low = static_cast<float>(r[K].low)),
+   ...);
+}
+
+template <SvfForm F, bool PER_SAMPLE_CUTOFF, int32_t STAGES>
+void SvfCascadeKernel(SvfStage* stages, const float* input, float* output, const float* cutoff,
+                      float damp, int32_t start, int32_t count) {
+  SvfRunCascade<F, PER_SAMPLE_CUTOFF>(stages, input, output, cutoff, damp, start, count,
+                                      std::make_index_sequence<STAGES>());
+}
+
+using SvfKernel = void (*)(SvfStage* stages, const float* input, float* output, const float* cutoff,
+                           float damp, int32_t start, int32_t count);
+
+template <SvfForm F, bool PER_SAMPLE_CUTOFF, size_t... N>
+constexpr std::array<SvfKernel, sizeof...(N)> SvfKernelsByStages(std::index_sequence<N...>) {
+  return {&SvfCascadeKernel<F, PER_SAMPLE_CUTOFF, static_cast<int32_t>(N) + 1>...};
+}
+
+// The kernel for a form, a cutoff mode and 1..8 stages, chosen once per call.
+template <SvfForm F>
+SvfKernel SvfSelectKernel(bool per_sample_cutoff, int32_t stages) {
+  static constexpr std::array<SvfKernel, SVF_MAX_STAGES> STATIC_CUTOFF =
+      SvfKernelsByStages<F, false>(std::make_index_sequence<SVF_MAX_STAGES>());
+  static constexpr std::array<SvfKernel, SVF_MAX_STAGES> PER_SAMPLE =
+      SvfKernelsByStages<F, true>(std::make_index_sequence<SVF_MAX_STAGES>());
+  return (per_sample_cutoff ? PER_SAMPLE : STATIC_CUTOFF)[stages - 1];
 }
 
 // A recursion driven beyond its stable band grows to infinity and then NaN;

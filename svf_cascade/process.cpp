@@ -9,19 +9,8 @@ void Module::ProcessFilter(int32_t start, int32_t count) {
   // Resonance is sampled once per call to keep the sample loop short.
   const float damp = static_cast<float>(1.0 - static_cast<double>(m_resonance[start]) * m_balance);
   const int32_t stages = SvfStageCount(m_cascade);
-  // Each stage filters the previous stage's output in place.
-  const float* source = m_input;
-  if (m_per_sample_cutoff) {
-    for (int32_t k = 0; k < stages; ++k) {
-      SvfRunStage<F, true>(m_stages[k], source, m_output, m_cutoff, damp, start, count);
-      source = m_output;
-    }
-  } else {
-    for (int32_t k = 0; k < stages; ++k) {
-      SvfRunStage<F, false>(m_stages[k], source, m_output, m_cutoff, damp, start, count);
-      source = m_output;
-    }
-  }
+  SvfSelectKernel<F>(m_per_sample_cutoff != 0, stages)(m_stages, m_input, m_output, m_cutoff, damp,
+                                                       start, count);
   SvfClearBrokenStages(m_stages, stages);
   if (m_inputs_static && start == 0) SettleTest(count);
 }

@@ -245,4 +245,69 @@ TEST(KernelNumbers, ResonanceIsSampledAtTheStartOfTheRange) {
   EXPECT_EQ(a.output, b.output);
 }
 
+// Every form and every stage count against the stage-by-stage order, with
+// the cutoff and the resonance changing inside a block: the host splits the
+// block there, and resonance is read at the first sample of each call.
+struct OrderCase {
+  int16_t choice;
+  int16_t cascade;
+  bool per_sample;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+  *os << "choice " << c.choice << ", " << c.cascade + 1 << " stages, "
+      << (c.per_sample ? "per-sample" : "static") << " cutoff";
+}
+
+class StageOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(StageOrder, FusedStagesMatchStageByStageBitForBit) {
+  const OrderCase c = GetParam();
+  const int32_t n = 64;
+  const int32_t calls[][2] = {{0, 20}, {20, 1}, {21, 43}};
+  SvfDriver d(n);
+  d.Start(1, c.choice);
+  d.SetEnum(Module::PIN_CASCADE, c.cascade);
+  d.SetEnum(Module::PIN_BALANCING, 0);  // Manual: balance 1.0
+  d.SetStatus(Module::PIN_INPUT, PS_STREAMING);
+  d.SetStatus(Module::PIN_CUTOFF, c.per_sample ? PS_STREAMING : PS_ONE_CHANGE);
+  d.SetStatus(Module::PIN_RESONANCE, PS_STREAMING);
+
+  StageByStageFilter ref;
+  ref.form = c.choice;
+  ref.stages = c.cascade + 1;
+  std::vector<float> expected(n);
+  for (int32_t block = 0; block < 2; ++block) {
+    d.Load(d.input, TestSignal(n));
+    std::vector<float> cut = Sweep(n);
+    // A jump of the cutoff in the middle of the first call.
+    for (int32_t i = 10; i < n; ++i) cut[i] *= block ? 0.5f : 1.7f;
+    d.Load(d.cutoff, cut);
+    for (int32_t i = 0; i < n; ++i) d.resonance[i] = i < 20 ? 0.2f : (i < 21 ? 0.9f : -0.4f);
+    for (const auto& call : calls) {
+      const int32_t start = call[0], count = call[1];
+      d.Process(start, count);
+      const float damp = static_cast<float>(1.0 - double(d.resonance[start]));
+      ref.Call(&d.input[start], &d.cutoff[start], c.per_sample, damp, &expected[start], count);
+      for (int32_t i = start; i < start + count; ++i)
+        ASSERT_TRUE(SameBits(d.output[i], expected[i]))
+            << "block " << block << " sample " << i << ": " << d.output[i] << " vs " << expected[i];
+      for (int k = 0; k < 8; ++k) {
+        ASSERT_TRUE(SameBits(d.module->Stages()[k].band, ref.band[k])) << "stage " << k;
+        ASSERT_TRUE(SameBits(d.module->Stages()[k].low, ref.low[k])) << "stage " << k;
+      }
+    }
+  }
+}
+
+std::vector<OrderCase> AllOrderCases() {
+  std::vector<OrderCase> cases;
+  for (int16_t choice = 0; choice < 6; ++choice)
+    for (int16_t cascade = 0; cascade < 8; ++cascade)
+      for (bool per_sample : {false, true}) cases.push_back({choice, cascade, per_sample});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(FormsAndStageCounts, StageOrder, ::testing::ValuesIn(AllOrderCases()));
+
 }  // namespace

@@ -68,3 +68,32 @@ struct ReferenceFilter {
     return out;
   }
 };
+
+// The cascade in the other order: each stage runs over the whole call before
+// the next one filters its float output in place. Same arithmetic per stage.
+struct StageByStageFilter {
+  int form = 0;
+  int stages = 1;
+  float band[8] = {};
+  float low[8] = {};
+
+  // One call over n samples; damp as the module forms it for the call.
+  void Call(const float* in, const float* cutoff, bool per_sample, float damp, float* out, int n) {
+    const float* source = in;
+    for (int k = 0; k < stages; ++k) {
+      double b = band[k], l = low[k];
+      for (int i = 0; i < n; ++i) {
+        const double f = std::fabs(per_sample ? cutoff[i] : cutoff[0]);
+        const double x = source[i];
+        l = l + f * b;
+        const double h = (x - l) - (double(damp) * b + double(1e-18f));
+        b = b + f * h;
+        const double y[6] = {l, h, b, h + l, x + b, l - h};
+        out[i] = static_cast<float>(y[form]);
+      }
+      band[k] = static_cast<float>(b);
+      low[k] = static_cast<float>(l);
+      source = out;
+    }
+  }
+};
