@@ -103,6 +103,8 @@ void RasterCanvas::FillMenuEntries() {
     if (!self.m_menu_choices.empty()) {
       shown.answer = self.ResolveChoice(menu, self.m_menu_choices.front());
       self.m_menu_choices.pop_front();
+    } else if (self.m_menu_answerer) {
+      shown.answer = self.m_menu_answerer(shown);
     }
     self.m_shown_menus.push_back(shown);
     return shown.answer;

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/brush.h"
@@ -67,6 +69,10 @@ class RasterCanvas {
   }
 
   void QueueMenuChoice(const MenuChoice& choice) { m_menu_choices.push_back(choice); }
+  // Asked for the chosen id when no queued choice is left: a host that shows
+  // the menu to its user and waits. Without one the menu is dismissed (0).
+  using MenuAnswerer = std::function<int32_t(const ShownMenu&)>;
+  void SetMenuAnswerer(MenuAnswerer answerer) { m_menu_answerer = std::move(answerer); }
   const std::vector<ShownMenu>& ShownMenus() const { return m_shown_menus; }
 
  private:
@@ -135,6 +141,7 @@ class RasterCanvas {
   std::map<uint32_t, std::vector<MenuItem>> m_menus;
   std::deque<MenuChoice> m_menu_choices;
   std::vector<ShownMenu> m_shown_menus;
+  MenuAnswerer m_menu_answerer;
 };
 
 // UTF-16 (length -1: up to a terminating 0) as UTF-32 and as UTF-8.

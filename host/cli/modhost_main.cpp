@@ -8,6 +8,7 @@
 #include "cli/gui_command.h"
 #include "cli/info_command.h"
 #include "cli/render_command.h"
+#include "cli/serve_command.h"
 #include "engine/settings.h"
 #include "io/library_search.h"
 
@@ -65,6 +66,14 @@ int main(int argc, char** argv) {
   gui->add_option("-L,--library-dir", gui_options.library_dirs,
                   "folder to look for module libraries in (repeatable)");
 
+  modhost::ServeCommandOptions serve_options;
+  CLI::App* serve = app.add_subcommand(
+      "serve", "edit a patch's panels live in a web page on 127.0.0.1 (render, play, save)");
+  serve->add_option("PATCH", serve_options.patch_path, "patch file (JSON)")->required();
+  serve->add_option("--port", serve_options.port, "port to listen on (0: any free one)");
+  serve->add_option("-L,--library-dir", serve_options.library_dirs,
+                    "folder to look for module libraries in (repeatable)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -95,6 +104,11 @@ int main(int argc, char** argv) {
       const std::string tree = modhost::CommandBuildTree(argc > 0 ? argv[0] : nullptr);
       if (!tree.empty()) gui_options.library_dirs.push_back(tree);
       modhost::RunGuiCommand(gui_options, std::cout);
+    }
+    if (*serve) {
+      const std::string tree = modhost::CommandBuildTree(argc > 0 ? argv[0] : nullptr);
+      if (!tree.empty()) serve_options.library_dirs.push_back(tree);
+      modhost::RunServeCommand(serve_options, std::cout);
     }
     std::cout.flush();
   } catch (const std::exception& e) {
