@@ -50,8 +50,12 @@ void RenderPatch(const RenderOptions& options, std::ostream& out) {
   if (progress) std::fprintf(stderr, "\n");
 
   std::vector<std::vector<float>> channels;
-  for (const auto& [module, pin] : file.render.outputs)
+  for (const auto& [module, pin] : file.render.outputs) {
     channels.push_back(host.Recorded(module, pin));
+    if (file.render.gain != 1.0) {
+      for (float& sample : channels.back()) sample = static_cast<float>(sample * file.render.gain);
+    }
+  }
   // A patch without audio outputs renders silence of its length.
   if (channels.empty()) channels.emplace_back(static_cast<size_t>(total), 0.0f);
   WriteWav(wav, channels, static_cast<int>(host.SampleRate()), file.render.format);

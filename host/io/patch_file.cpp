@@ -409,6 +409,10 @@ void LoadRender(Engine& run, const json& root, const PatchOptions& options, Patc
       spec.wav_path = JoinPath(options.base_dir, spec.wav_text);
     }
     if (render.contains("format")) spec.format = FormatOf(NeedString(render, "format"));
+    if (render.contains("gain")) {
+      spec.gain = NeedNumber(render.at("gain"), "\"gain\"");
+      if (!std::isfinite(spec.gain)) throw HostError("\"gain\" must be finite");
+    }
   });
 }
 
@@ -583,6 +587,7 @@ std::string SavePatch(const Patch& patch, const PatchFile& file) {
   render["outputs"] = outputs;
   if (!file.render.wav_text.empty()) render["wav"] = file.render.wav_text;
   render["format"] = SampleFormatName(file.render.format);
+  if (file.render.gain != 1.0) render["gain"] = file.render.gain;
   root["render"] = render;
   return root.dump(2) + "\n";
 }

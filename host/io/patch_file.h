@@ -21,6 +21,7 @@ struct RenderSpec {
   std::string wav_path;  // as resolved against the patch folder; may be empty
   std::string wav_text;  // as written in the patch
   SampleFormat format = SampleFormat::Float32;
+  double gain = 1.0;  // every output is multiplied by it on its way to the WAV file
 };
 
 struct AudioInput {
