@@ -453,6 +453,12 @@ PatchFile LoadPatch(Patch& patch, const std::string& text, const PatchOptions& o
     if (colon != std::string::npos) reason = reason.substr(colon + 2);
     throw HostError(options.source_name + ":" + std::to_string(line) + ":" +
                     std::to_string(column) + ": malformed JSON: " + reason);
+  } catch (const json::exception& e) {
+    // A number too large for a double (1e999): the parser gives no position.
+    std::string reason = e.what();
+    const size_t bracket = reason.find("] ");
+    if (bracket != std::string::npos) reason = reason.substr(bracket + 2);
+    throw HostError(options.source_name + ": malformed JSON: " + reason);
   }
   const Context context(options.source_name);
   if (!root.is_object()) context.Fail("top level", "a patch is a JSON object");
