@@ -1,15 +1,15 @@
 // The oscillator's process functions. Everything that depends on a mode is
-// decided once per call; the sample loops only read, interpolate and add.
+// decided once per call, and so is whether positions need range checks; the
+// sample loops only read, interpolate and add.
 // Every value stays a double until its one rounding into the output buffer.
 #include <cstring>
 
 #include "oscillator.h"
 #include "pitch.h"
-#include "table_lookup.h"
+#include "render_loops.h"
 
 namespace {
 
-constexpr double CYCLE = TABLE_CYCLE;
 constexpr double NOISE_SCALE = 2.3283064365386963e-10;  // 2^-32
 
 void Silence(float* out, int32_t count) {
@@ -60,31 +60,13 @@ void Module::ProcessBlockPitch(int32_t start, int32_t count) {
                                          : OctaveIncrement<Rounding::NEAREST>(e);
   const float* table = BlockTable(e, m_pitch_ref_buffer[start] + m_pitch_adjust_buffer[start]);
   if (table == nullptr) return Silence(out, count);
-  const double step = inc * CYCLE;
 
-  if (IsPulse()) {
-    double q = m_phase * CYCLE;
-    for (int32_t k = 0; k < count; ++k) {
-      out[k] = static_cast<float>(Lookup(table, width[k] * CYCLE + q) - Lookup(table, q));
-      q += step;
-    }
-    m_phase = Fraction(q / CYCLE);
-  } else if (m_phase_streaming) {
-    double p = m_phase;
-    for (int32_t k = 0; k < count; ++k) {
-      out[k] = static_cast<float>(Lookup(table, (width[k] + p) * CYCLE));
-      p += inc;
-    }
-    m_phase = Fraction(p);
-  } else {
-    const double w = width[0];
-    double q = (m_phase + w) * CYCLE;
-    for (int32_t k = 0; k < count; ++k) {
-      out[k] = static_cast<float>(Lookup(table, q));
-      q += step;
-    }
-    m_phase = Fraction(q / CYCLE - w);
-  }
+  // Phase modulation runs in cycles, the other forms in table samples.
+  const bool pulse = IsPulse();
+  const double step = m_phase_streaming && !pulse ? inc : inc * CYCLE;
+  m_phase = RenderCall(
+      table, pulse, m_phase_streaming != 0, m_phase, width, out, count,
+      [step](int32_t) { return step; }, count * std::fabs(step), CYCLE);
 }
 
 void Module::ProcessSamplePitch(int32_t start, int32_t count) {
@@ -98,41 +80,29 @@ void Module::ProcessSamplePitch(int32_t start, int32_t count) {
   const bool pulse = IsPulse();
   const double scale = pulse ? CYCLE : 1.0;
 
-  // The increments go to the internal pin's buffer from its start.
+  // The increments go to the internal pin's buffer from its start, in a pass
+  // of their own: the conversion's long latency then overlaps from sample to
+  // sample instead of delaying every table read. The pass also sums their
+  // magnitudes, which bounds how far the position can travel.
   float* inc = m_increment_buffer;
+  float travel = 0.0f;
   if (m_pitch_mode != PITCH_MODE_OCT) {
     const double factor = m_linear_factor;
-    for (int32_t k = 0; k < count; ++k)
+    for (int32_t k = 0; k < count; ++k) {
       inc[k] = static_cast<float>((pitch[k] + adjust[k]) * factor * scale);
+      travel += std::fabs(inc[k]);
+    }
   } else {
-    for (int32_t k = 0; k < count; ++k)
+    for (int32_t k = 0; k < count; ++k) {
       inc[k] = static_cast<float>(OctaveIncrement<Rounding::DOWN>(pitch[k] + adjust[k]) * scale);
+      travel += std::fabs(inc[k]);
+    }
   }
   if (table == nullptr) return Silence(out, count);
 
-  if (pulse) {
-    double q = m_phase * CYCLE;
-    for (int32_t k = 0; k < count; ++k) {
-      out[k] = static_cast<float>(Lookup(table, width[k] * CYCLE + q) - Lookup(table, q));
-      q += inc[k];
-    }
-    m_phase = Fraction(q / CYCLE);
-  } else if (m_phase_streaming) {
-    double p = m_phase;
-    for (int32_t k = 0; k < count; ++k) {
-      out[k] = static_cast<float>(Lookup(table, (width[k] + p) * CYCLE));
-      p += inc[k];
-    }
-    m_phase = Fraction(p);
-  } else {
-    const double w = width[0];
-    double p = m_phase + w;
-    for (int32_t k = 0; k < count; ++k) {
-      out[k] = static_cast<float>(Lookup(table, p * CYCLE));
-      p += inc[k];
-    }
-    m_phase = Fraction(p - w);
-  }
+  m_phase = RenderCall(
+      table, pulse, m_phase_streaming != 0, m_phase, width, out, count,
+      [inc](int32_t k) { return inc[k]; }, travel, 1.0);
 }
 
 template <class EdgePhase>

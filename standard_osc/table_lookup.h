@@ -13,8 +13,9 @@
 // the 32-bit range need it, and the sample loops stay short without it.
 double WithinOneCycle(double position);
 
-inline double Lookup(const float* table, double position) {
-  if (!(std::fabs(position) < 2147483648.0)) position = WithinOneCycle(position);
+// For positions already known to lie within the 32-bit range (|position| <
+// 2^31): the caller has bounded them, so nothing here tests the range.
+inline double LookupInRange(const float* table, double position) {
   // Floor by truncation, one step down for negative fractions.
   int32_t i = static_cast<int32_t>(position);
   double start = i;
@@ -26,4 +27,9 @@ inline double Lookup(const float* table, double position) {
   const int32_t j = i & TABLE_MASK;
   const double a = table[j];
   return a + f * (table[j + 1] - a);
+}
+
+inline double Lookup(const float* table, double position) {
+  if (!(std::fabs(position) < 2147483648.0)) position = WithinOneCycle(position);
+  return LookupInRange(table, position);
 }

@@ -1,7 +1,11 @@
 // The oscillator's kernels through the record's process entry, per sample.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "osc_rig.h"
+#include "wave_tables.h"
 
 namespace {
 
@@ -52,6 +56,57 @@ void BM_BlockPitchNoise(benchmark::State& s) { Run(s, BLOCK_PITCH, 255); }
 void BM_TopPitchSaw(benchmark::State& s) { Run(s, TOP_PITCH, 1); }
 void BM_TopPitchPulseSaw(benchmark::State& s) { Run(s, TOP_PITCH, 11); }
 
+// The floors: the same reads as plain loops on bare arrays, positions known
+// to stay in range, with no module, pins or mode handling around them.
+inline double ReferenceRead(const float* table, double position) {
+  int32_t i = static_cast<int32_t>(position);
+  double start = i;
+  if (start > position) {
+    --i;
+    start -= 1.0;
+  }
+  const int32_t j = i & 1023;
+  const double a = table[j];
+  return a + (position - start) * (table[j + 1] - a);
+}
+
+double SawReferenceLoop(const float* table, float* out, int32_t count, double q, double step) {
+  for (int32_t k = 0; k < count; ++k, q += step)
+    out[k] = static_cast<float>(ReferenceRead(table, q));
+  return q;
+}
+
+double PulseReferenceLoop(const float* table, const float* width, float* out, int32_t count,
+                          double q, double step) {
+  for (int32_t k = 0; k < count; ++k, q += step)
+    out[k] =
+        static_cast<float>(ReferenceRead(table, width[k] * 1024.0 + q) - ReferenceRead(table, q));
+  return q;
+}
+
+// 440 Hz at 44.1 kHz with 50 harmonics of the saw, as in the block-pitch runs.
+void ReferenceRun(benchmark::State& state, bool pulse) {
+  static float work[TABLE_HARMONICS];
+  const float* table = EnsureWaveTables(work)->entry[1] + 49 * TABLE_STRIDE;
+  std::vector<float> width(BLOCK, 0.3f), out(BLOCK);
+  const double step = 440.0 / 44100.0 * 1024.0;
+  double q = 0.3 * 1024.0;
+  for (auto _ : state) {
+    q = pulse ? PulseReferenceLoop(table, width.data(), out.data(), BLOCK, q, step)
+              : SawReferenceLoop(table, out.data(), BLOCK, q, step);
+    q -= 1024.0 * static_cast<int32_t>(q / 1024.0);
+    benchmark::DoNotOptimize(out[BLOCK - 1]);
+  }
+  state.counters["per_sample"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * BLOCK,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_SawReferenceLoop(benchmark::State& s) { ReferenceRun(s, false); }
+void BM_PulseReferenceLoop(benchmark::State& s) { ReferenceRun(s, true); }
+
+BENCHMARK(BM_SawReferenceLoop);
+BENCHMARK(BM_PulseReferenceLoop);
 BENCHMARK(BM_BlockPitchSine);
 BENCHMARK(BM_BlockPitchSaw);
 BENCHMARK(BM_BlockPitchPulseSaw);

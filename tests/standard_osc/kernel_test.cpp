@@ -661,4 +661,58 @@ TEST(Kernels, AStaleWaveformNeverReadsPastTheSine) {
     ASSERT_NEAR(rig.Out()[k], Lookup(Tables().entry[0], k * inc * 1024), 2e-6) << k;
 }
 
+// Widths near and beyond 2^20 cycles, where a call either stays inside the
+// 32-bit range of table positions or has to bring positions back into it,
+// give the numbers of the definition, in every kernel that reads the width
+// per sample.
+TEST(Kernels, FarWidthsReadAsTheDefinitionSays) {
+  struct Width {
+    const char* what;
+    std::function<float(int32_t)> at;
+  };
+  const Width widths[] = {
+      {"near", [](int32_t k) { return 0.3f + 0.001f * k; }},
+      {"just below 2^20", [](int32_t k) { return 1048575.0f + 0.0625f * (k % 3); }},
+      {"2^20", [](int32_t k) { return k % 2 ? 1048576.0f : -1048576.0f; }},
+      {"far", [](int32_t k) { return -3.0e6f + 0.25f * k; }},
+      {"one far sample", [](int32_t k) { return k == 100 ? 2.5e9f : 0.7f; }},
+  };
+  const float* saw50 = SubTable(1, 50);  // 440 Hz under a 22000 Hz limit
+  for (const Width& w : widths) {
+    for (bool pulse : {false, true}) {
+      for (bool per_sample : {false, true}) {
+        OscRig rig(BLOCK);
+        rig.Open();
+        rig.StartLinked(true);
+        rig.SetEnum(PIN_WAVEFORM, pulse ? 11 : 1);
+        rig.SetAudio(PIN_PHASE, w.at(0), PS_STREAMING);
+        if (per_sample) rig.SetAudio(PIN_PITCH, 0.5f, PS_STREAMING);
+        for (int32_t k = 0; k < BLOCK; ++k) {
+          rig.Buffer(PIN_PHASE)[k] = w.at(k);
+          if (per_sample) rig.Buffer(PIN_PITCH)[k] = 0.5f + 0.00001f * k;
+        }
+        const double scale = pulse ? 1024.0 : 1.0;
+        std::vector<double> steps(BLOCK, rig.osc().Increment() * scale);
+        if (per_sample)
+          for (int32_t k = 0; k < BLOCK; ++k)
+            steps[k] =
+                static_cast<float>(OctaveIncrement(0.5f + 0.00001f * k, Rounding::DOWN) * scale);
+        rig.Run(0, BLOCK);
+        const float* width = rig.Buffer(PIN_PHASE);
+        double x = 0.0;  // table samples for the pulse, cycles otherwise
+        for (int32_t k = 0; k < BLOCK; ++k) {
+          const float expected =
+              pulse ? static_cast<float>(Lookup(saw50, width[k] * 1024.0 + x) - Lookup(saw50, x))
+                    : static_cast<float>(Lookup(saw50, (width[k] + x) * 1024.0));
+          ASSERT_EQ(rig.Out()[k], expected)
+              << w.what << (pulse ? ", pulse" : ", plain")
+              << (per_sample ? ", per-sample pitch" : "") << ", sample " << k;
+          x += steps[k];
+        }
+        EXPECT_EQ(rig.osc().Phase(), Fract(pulse ? x / 1024.0 : x)) << w.what;
+      }
+    }
+  }
+}
+
 }  // namespace
