@@ -129,7 +129,7 @@ std::string ServeSession::PaintPng(const std::string& module, int32_t width, int
   gui.ClearRepaintRequests();
   canvas.Image().Fill(0xFFFFFFFFu);
   gui.Paint(canvas.Handle());
-  m_patch->Live().DeliverGuiTraffic();
+  Pump(resizable);
   return EncodePng(canvas.Image());
 }
 
@@ -157,7 +157,7 @@ bool ServeSession::Mouse(const std::string& module, MouseKind kind, int32_t x, i
       gui.ButtonUp(x, y, flags);
       break;
   }
-  m_patch->Live().DeliverGuiTraffic();
+  Pump(true);
   return gui.RepaintRequests() > 0;
 }
 
@@ -184,14 +184,23 @@ PinView ServeSession::SetPin(const std::string& module, int32_t index, const Pin
     throw HostError("pin \"" + pin.name + "\" takes a finite number");
   }
   host.SetGui(module, PinRef(index), value);
-  host.DeliverGuiTraffic();
+  Pump(true);
   return ViewOf(host, module, pin);
+}
+
+void ServeSession::Pump(bool run) {
+  Engine& host = m_patch->Live();
+  host.DeliverGuiTraffic();
+  // The DSP objects run on as under a host, so what the GUI sent reaches
+  // them and what they answer reaches the GUI; not inside a menu's loop,
+  // where the GUI object is still in its mouse call.
+  if (run) host.Run(host.BlockSize());
 }
 
 void ServeSession::Commit() {
   Engine& host = m_patch->Live();
   for (const auto& name : m_panels) host.Gui(name).Paint(0);
-  host.DeliverGuiTraffic();
+  Pump(true);
 }
 
 std::string ServeSession::PatchText() {

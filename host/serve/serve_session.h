@@ -85,6 +85,9 @@ class ServeSession {
 
  private:
   RasterCanvas& CanvasFor(const std::string& module, int32_t width, int32_t height, bool resizable);
+  // Hands the GUI's messages and shared pin values to the DSP objects and,
+  // when `run`, runs one block.
+  void Pump(bool run);
   void Commit();
   void RequirePanel(const std::string& module) const;
 
