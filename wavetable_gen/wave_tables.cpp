@@ -15,6 +15,9 @@ bool g_built = false;
 
 // One running sum per sample position while a set is synthesised.
 double g_accumulators[TABLE_CYCLE + 1];
+// The sine as doubles while a set is synthesised: every product then reads
+// its factor directly instead of converting it first.
+double g_sine_doubles[TABLE_CYCLE];
 
 float Reciprocal(int32_t n) { return 1.0f / static_cast<float>(n); }
 
@@ -113,7 +116,8 @@ void SynthesiseSet(const float* a, const SineTable& sine, HarmonicTableSet* set)
   // running sum in the same order as a position-by-position build, while the
   // stores stay sequential within one sub-table.
   double* acc = g_accumulators;
-  const float* s = sine.value;
+  double* s = g_sine_doubles;
+  for (int32_t j = 0; j < TABLE_CYCLE; ++j) s[j] = sine.value[j];
   {
     const double a1 = a[0];
     float* out = set->value;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "wave_tables.h"
@@ -133,13 +134,18 @@ TEST_P(EverySet, EqualsAPositionByPositionBuildExactly) {
   FillSpectrum(GetParam(), a);
   FadeAndNormalise(a);
   const float* sine = Directory().entry[0];
+  // Bit patterns compared, so a zero keeps the sign the sum gives it: the sum
+  // starts with the first product itself.
   for (int32_t i = 0; i <= 1024; i += (GetParam() == SPECTRUM_SAW ? 1 : 41)) {
     double sum = 0.0;
     int32_t index = 0;
     for (int32_t n = 1; n <= TABLE_HARMONICS; ++n) {
       index = (index + i) % 1024;
-      sum += static_cast<double>(sine[index]) * a[n - 1];
-      ASSERT_EQ(SubTable(GetParam(), n)[i], static_cast<float>(sum)) << "n=" << n << " i=" << i;
+      const double term = static_cast<double>(sine[index]) * a[n - 1];
+      sum = n == 1 ? term : sum + term;
+      const float expected = static_cast<float>(sum);
+      ASSERT_EQ(std::memcmp(&SubTable(GetParam(), n)[i], &expected, sizeof expected), 0)
+          << "n=" << n << " i=" << i << ": " << SubTable(GetParam(), n)[i] << " vs " << expected;
     }
   }
 }
