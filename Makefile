@@ -2,7 +2,7 @@
 PRESETS := linux-i386 linux-i386-asan win32
 JOBS := 2
 
-.PHONY: all setup build demo test bench format
+.PHONY: all setup build demo test bench format docs
 
 all: build
 
@@ -26,6 +26,10 @@ test: build
 
 demo: build
 	@bash scripts/demo
+
+# Every picture in docs/: the measured plots and the editor's panels.
+docs: build-linux-i386
+	@bash scripts/docs
 
 bench: build-linux-i386
 	@bash scripts/bench build/linux-i386

@@ -7,6 +7,7 @@
 
 #include "cli/gui_command.h"
 #include "cli/info_command.h"
+#include "cli/plot_command.h"
 #include "cli/render_command.h"
 #include "cli/serve_command.h"
 #include "engine/settings.h"
@@ -74,6 +75,15 @@ int main(int argc, char** argv) {
   serve->add_option("-L,--library-dir", serve_options.library_dirs,
                     "folder to look for module libraries in (repeatable)");
 
+  modhost::PlotOptions plot_options;
+  CLI::App* plot = app.add_subcommand(
+      "plot", "measure the modules for the documentation's pictures (CSV files)");
+  plot->add_option("KIND", plot_options.kind, "filter, osc, shapes or all (default all)");
+  plot->add_option("-o,--output", plot_options.out_dir, "folder to write the CSV files to")
+      ->required();
+  plot->add_option("-L,--library-dir", plot_options.library_dirs,
+                   "folder to look for module libraries in (repeatable)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -90,6 +100,11 @@ int main(int argc, char** argv) {
       const std::string tree = modhost::CommandBuildTree(argc > 0 ? argv[0] : nullptr);
       if (!tree.empty()) render_options.library_dirs.push_back(tree);
       modhost::RenderPatch(render_options, std::cout);
+    }
+    if (*plot) {
+      const std::string tree = modhost::CommandBuildTree(argc > 0 ? argv[0] : nullptr);
+      if (!tree.empty()) plot_options.library_dirs.push_back(tree);
+      modhost::RunPlot(plot_options, std::cout);
     }
     if (*gui) {
       // Sets and clicks in the order they were given.
