@@ -72,6 +72,7 @@ void DspInstance::SetInitialValue(int32_t pin, const RawValue& value) {
   if (slot.declaration->datatype == DT_FSAMPLE) {
     slot.constant = value.f;
     slot.buffer_holds_constant = false;
+    m_constants_stale = true;
   }
   WriteValue(pin, value);
 }
@@ -136,8 +137,18 @@ RawValue DspInstance::ReadOutput(int32_t pin) const {
   return value;
 }
 
-void DspInstance::Open(float sample_rate, int32_t block_size) {
-  m_clock = 0;
+void DspInstance::Open(float sample_rate, int32_t block_size, int32_t clock) {
+  m_clock = clock;
+  m_block_start = clock;
+  // Connections and sources are fixed by now.
+  m_streamed.clear();
+  for (size_t i = 0; i < m_pins.size(); ++i) {
+    const DspPin& pin = m_pins[i];
+    if (pin.stream && pin.declaration->datatype == DT_FSAMPLE && pin.declaration->IsInput()) {
+      m_streamed.push_back(static_cast<int32_t>(i));
+    }
+  }
+  m_constants_stale = true;
   Dispatch(MOD_SET_SAMPLE_RATE, 0, 0, nullptr, sample_rate);
   Dispatch(MOD_SET_BLOCK_SIZE, 0, block_size, nullptr, 0.0f);
   Dispatch(MOD_OPEN, 0, 0, nullptr, 0.0f);
@@ -150,13 +161,13 @@ int32_t DspInstance::Dispatch(int32_t opcode, int32_t index, int32_t value, void
 
 void DspInstance::Queue(const PendingEvent& event) {
   // Most events arrive in time order: appending is the common case.
-  if (m_queue.empty() || m_queue.back().time <= event.time) {
+  if (m_queue.empty() || !ClockBefore(event.time, m_queue.back().time)) {
     m_queue.push_back(event);
     return;
   }
-  auto at =
-      std::upper_bound(m_queue.begin(), m_queue.end(), event.time,
-                       [](int32_t time, const PendingEvent& queued) { return time < queued.time; });
+  auto at = std::upper_bound(
+      m_queue.begin(), m_queue.end(), event.time,
+      [](int32_t time, const PendingEvent& queued) { return ClockBefore(time, queued.time); });
   m_queue.insert(at, event);
 }
 
@@ -171,19 +182,21 @@ void DspInstance::FillConstant(DspPin& pin, int32_t from) {
   std::fill(pin.buffer + from, pin.buffer + m_block_size, pin.constant);
 }
 
-void DspInstance::BeginBlock(int32_t block_start, int32_t block_size) {
-  m_block_start = block_start;
-  m_block_size = block_size;
-  m_clock = block_start;
+void DspInstance::RefillInputs(int64_t elapsed) {
+  const int32_t block_size = m_block_size;
+  for (int32_t index : m_streamed) {
+    DspPin& pin = m_pins[index];
+    const auto& samples = *pin.stream;
+    for (int32_t k = 0; k < block_size; ++k) {
+      const int64_t at = elapsed + k;
+      pin.buffer[k] = at < static_cast<int64_t>(samples.size()) ? samples[at] : 0.0f;
+    }
+  }
+  if (!m_constants_stale) return;
+  m_constants_stale = false;
   for (auto& pin : m_pins) {
     if (pin.declaration->datatype != DT_FSAMPLE || !pin.declaration->IsInput()) continue;
-    if (pin.stream) {
-      const auto& samples = *pin.stream;
-      for (int32_t k = 0; k < block_size; ++k) {
-        const int64_t at = static_cast<int64_t>(block_start) + k;
-        pin.buffer[k] = at < static_cast<int64_t>(samples.size()) ? samples[at] : 0.0f;
-      }
-    } else if (!pin.connected && !pin.buffer_holds_constant) {
+    if (!pin.stream && !pin.connected && !pin.buffer_holds_constant) {
       FillConstant(pin, 0);
       pin.buffer_holds_constant = true;
     }
@@ -203,8 +216,9 @@ void DspInstance::Deliver(const PendingEvent& event) {
           if (!pin.connected && !pin.stream) {
             pin.constant = event.value.f;
             pin.value = event.value;
-            FillConstant(pin, m_clock - m_block_start);
+            FillConstant(pin, ClockDiff(m_clock, m_block_start));
             pin.buffer_holds_constant = false;
+            m_constants_stale = true;
           }
         } else {
           WriteValue(event.pin, event.value);
@@ -236,24 +250,28 @@ void DspInstance::Deliver(const PendingEvent& event) {
   if (m_record && m_record->event) m_record->event(m_record->object, &record);
 }
 
-void DspInstance::RunRange(int32_t from, int32_t to) {
+void DspInstance::RunSplit(int32_t from, int32_t to) {
   int32_t now = from;
-  while (now < to) {
+  while (now != to) {
     m_clock = now;
-    while (!m_queue.empty() && m_queue.front().time <= now) {
+    while (!m_queue.empty() && !ClockBefore(now, m_queue.front().time)) {
       const PendingEvent event = m_queue.front();
       m_queue.pop_front();
       Deliver(event);
     }
     int32_t next = to;
-    if (!m_queue.empty() && m_queue.front().time < next) next = m_queue.front().time;
+    if (!m_queue.empty() && ClockBefore(m_queue.front().time, next)) next = m_queue.front().time;
     if (!m_sleeping && m_process && m_record) {
       m_clock = now;
-      Observation entry{ObservationKind::Process, now};
-      entry.start = now - m_block_start;
-      entry.count = next - now;
-      m_log.Add(entry);
-      m_process(m_record->object, now - m_block_start, next - now);
+      const int32_t start = ClockDiff(now, m_block_start);
+      const int32_t count = ClockDiff(next, now);
+      if (m_log.Enabled()) {
+        Observation entry{ObservationKind::Process, now};
+        entry.start = start;
+        entry.count = count;
+        m_log.Add(entry);
+      }
+      m_process(m_record->object, start, count);
     }
     now = next;
   }

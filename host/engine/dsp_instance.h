@@ -13,6 +13,7 @@
 #include "engine/observation.h"
 #include "engine/pin_codec.h"
 #include "engine/pin_table.h"
+#include "engine/sample_clock.h"
 
 namespace modhost {
 
@@ -90,17 +91,34 @@ class DspInstance {
   // Points an input at a source's buffer (connections, mixes).
   void BindBuffer(int32_t pin, float* buffer);
   void SetInitialValue(int32_t pin, const RawValue& value);
-  // Sample rate, block size, MOD_OPEN.
-  void Open(float sample_rate, int32_t block_size);
+  // Sample rate, block size, MOD_OPEN, at the clock of the first sample.
+  void Open(float sample_rate, int32_t block_size, int32_t clock = 0);
   void Close();
 
   void Queue(const PendingEvent& event);
   bool HasQueuedStatus(int32_t pin) const;
 
-  // A block's buffers start at `block_start`: refills constant and streamed inputs.
-  void BeginBlock(int32_t block_start, int32_t block_size);
-  // Processes [from, to) of the current block, split at every queued event.
-  void RunRange(int32_t from, int32_t to);
+  // A block's buffers start at clock `block_start`, `elapsed` samples after
+  // the first: refills streamed inputs, and constant inputs an event changed.
+  // Inline: with nothing to refill, a block start only sets the clocks.
+  void BeginBlock(int32_t block_start, int64_t elapsed, int32_t block_size) {
+    m_block_start = block_start;
+    m_block_size = block_size;
+    m_clock = block_start;
+    if (!m_streamed.empty() || m_constants_stale) RefillInputs(elapsed);
+  }
+  // Processes the clocks from `from` up to (not including) `to` of the
+  // current block, split at every queued event. Inline: with no event
+  // queued, nothing logged and the object awake it is one process call.
+  void RunRange(int32_t from, int32_t to) {
+    if (m_queue.empty() && !m_sleeping && m_process && m_record && !m_log.Enabled() && from != to) {
+      m_clock = from;
+      m_process(m_record->object, ClockDiff(from, m_block_start), ClockDiff(to, from));
+      m_clock = to;
+      return;
+    }
+    RunSplit(from, to);
+  }
   // Dispatcher call outside the sample loop (notify, reset), logged.
   int32_t Dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt);
 
@@ -114,6 +132,8 @@ class DspInstance {
   int32_t Answer(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt);
   void Deliver(const PendingEvent& event);
   void FillConstant(DspPin& pin, int32_t from);
+  void RefillInputs(int64_t elapsed);
+  void RunSplit(int32_t from, int32_t to);
 
   std::shared_ptr<ModuleLibrary> m_library;
   DspRouter* m_router;
@@ -129,6 +149,10 @@ class DspInstance {
   int32_t m_block_start = 0;
   int32_t m_block_size = 0;
   bool m_sleeping = false;
+  // What BeginBlock has to refill, so that a block without events does no
+  // work per pin: the streamed inputs, and whether a constant went stale.
+  std::vector<int32_t> m_streamed;
+  bool m_constants_stale = false;
 };
 
 }  // namespace modhost

@@ -50,6 +50,12 @@ void Engine::SetHostVersion(int32_t version) {
   Reprobe();
 }
 
+void Engine::SetStartClock(int32_t clock) {
+  RequireNotStarted("the start clock");
+  m_settings.start_clock = clock;
+  m_now = clock;
+}
+
 void Engine::Reprobe() {
   for (auto& slot : m_slots) {
     slot->table = ProbePinTable(*slot->library, m_settings.host_version);

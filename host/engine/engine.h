@@ -51,6 +51,9 @@ class Engine : private DspRouter, private GuiRouter {
   int32_t HostVersion() const override { return m_settings.host_version; }
   void SetLogging(bool on) { m_settings.logging = on; }
   void SetLoadedFromPatch(bool loaded) { m_settings.loaded_from_patch = loaded; }
+  // The clock of the first sample (default 0); the clock wraps modulo 2^32
+  // (engine/sample_clock.h), so a run may start just before the wrap.
+  void SetStartClock(int32_t clock);
   const EngineSettings& Settings() const { return m_settings; }
 
   // Placing modules (before Start). AddModule returns the module's name
@@ -105,6 +108,8 @@ class Engine : private DspRouter, private GuiRouter {
   // Running.
   void Start();  // makes and opens every object; Run starts the engine if needed
   bool Started() const { return m_started; }
+  // Runs any number of samples; the clock wraps after 0x7FFFFFFF to
+  // -0x80000000 and runs on.
   void Run(int32_t samples);
   int32_t Now() const { return m_now; }
 
@@ -168,6 +173,7 @@ class Engine : private DspRouter, private GuiRouter {
   void RequireNotStarted(const char* what) const;
   void RequireSettableInput(const Slot& slot, const PinDeclaration& pin) const;
   void RequireVoice(const Slot& slot, int32_t voice) const;
+  void RequireClock(int32_t clock) const;
   void Reprobe();
 
   void BuildObjects();
@@ -190,7 +196,8 @@ class Engine : private DspRouter, private GuiRouter {
   void FollowGuiLinks(Slot& slot, const PinDeclaration& pin, const RawValue& raw, int32_t depth);
   void BeginBlock(int32_t block_start);
   void EndBlock();
-  void MixAndRecord(Slot& slot, int32_t block_start, int32_t from, int32_t to);
+  // Offsets into the current block.
+  void MixAndRecord(Slot& slot, int32_t begin, int32_t end);
 
   // DspRouter
   void OnTransmit(DspInstance& source, int32_t pin, int32_t status, int32_t stamp) override;
@@ -207,7 +214,13 @@ class Engine : private DspRouter, private GuiRouter {
 
   EngineSettings m_settings;
   bool m_started = false;
-  int32_t m_now = 0;
+  int32_t m_now = 0;        // the module-visible clock of the next sample
+  int32_t m_block_pos = 0;  // samples of the current block already run
+  int64_t m_elapsed = 0;    // samples run since the start (audio sources play by it)
+  // Set when a GUI object sent its DSP objects something, or a DSP object its
+  // GUI object: the block edges look at the queues only then.
+  bool m_to_dsp_waiting = false;
+  bool m_to_gui_waiting = false;
 
   std::vector<std::unique_ptr<Slot>> m_slots;  // in the order they were added
   std::vector<Slot*> m_order;                  // in connection order

@@ -4,16 +4,18 @@
 
 #include "engine/engine.h"
 #include "engine/engine_slot.h"
+#include "engine/sample_clock.h"
 
 namespace modhost {
 
-namespace {
-
-void RequireClock(int32_t clock) {
-  if (clock < 0) throw HostError("timeline: negative time " + std::to_string(clock));
+void Engine::RequireClock(int32_t clock) const {
+  // Once running, a clock already passed takes effect now; before that,
+  // nothing can happen before the first sample.
+  if (!m_started && ClockBefore(clock, m_settings.start_clock)) {
+    throw HostError("timeline: time " + std::to_string(clock) + " is before the start clock " +
+                    std::to_string(m_settings.start_clock));
+  }
 }
-
-}  // namespace
 
 TimedEvent Engine::SetEvent(int32_t clock, const std::string& module, const PinRef& pin,
                             const PinValue& value, int32_t voice) const {
@@ -124,7 +126,7 @@ void Engine::QueueReset(DspInstance& clone, int32_t clock, bool module_reset, bo
 }
 
 void Engine::QueueEvent(const TimedEvent& event) {
-  const int32_t clock = std::max(event.clock, m_now);
+  const int32_t clock = ClockBefore(event.clock, m_now) ? m_now : event.clock;
   Slot& slot = *m_slots.at(static_cast<size_t>(event.module));
   switch (event.kind) {
     case TimedEvent::Kind::Set:
@@ -137,7 +139,7 @@ void Engine::QueueEvent(const TimedEvent& event) {
       // Applied at the start of its block, after the GUI values already waiting for it.
       auto at = std::upper_bound(
           m_gui_pending.begin(), m_gui_pending.end(), event.clock,
-          [](int32_t time, const TimedEvent& pending) { return time < pending.clock; });
+          [](int32_t time, const TimedEvent& waiting) { return ClockBefore(time, waiting.clock); });
       m_gui_pending.insert(at, event);
       return;
     }

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_slot.h"
+#include "engine/sample_clock.h"
 
 namespace modhost {
 
@@ -28,7 +29,9 @@ void Engine::OnTransmit(DspInstance& source, int32_t pin, int32_t status, int32_
     PendingEvent delivered = event;
     // A module feeding its own input hears of it one sample later at the
     // earliest; at the same sample it would never get past that sample.
-    if (target == &source && delivered.time <= source.Clock()) delivered.time = source.Clock() + 1;
+    if (target == &source && !ClockBefore(source.Clock(), delivered.time)) {
+      delivered.time = ClockAdd(source.Clock(), 1);
+    }
     target->Queue(delivered);
   }
   auto mixed = slot->mono_consumers.find(pin);
@@ -49,6 +52,7 @@ void Engine::OnTransmit(DspInstance& source, int32_t pin, int32_t status, int32_
     if (std::find(changed.begin(), changed.end(), declaration.declaration) == changed.end()) {
       changed.push_back(declaration.declaration);
     }
+    m_to_gui_waiting = true;
   }
 }
 
@@ -67,7 +71,9 @@ SEModuleRecord* Engine::NextClone(DspInstance& caller) {
 
 void Engine::OnSendToGui(DspInstance& source, int32_t index, int32_t value, void* ptr) {
   Slot* slot = SlotOf(&source);
-  if (slot) slot->to_gui.push_back(GuiNotice{index, value, ptr});
+  if (!slot) return;
+  slot->to_gui.push_back(GuiNotice{index, value, ptr});
+  m_to_gui_waiting = true;
 }
 
 namespace {
@@ -107,6 +113,7 @@ void Engine::ForwardShared(Slot& slot, const PinDeclaration& pin, const RawValue
   traffic.declaration = pin.declaration;
   traffic.value = raw;
   slot.to_dsp.push_back(traffic);
+  m_to_dsp_waiting = true;
 }
 
 bool Engine::StoreGuiWrite(GuiInstance& gui, int32_t pin, const RawValue& raw) {
@@ -187,6 +194,7 @@ void Engine::GuiSendToDsp(GuiInstance& gui, int32_t index, int32_t value, void* 
   GuiToDsp traffic;
   traffic.notice = GuiNotice{index, value, ptr};
   slot->to_dsp.push_back(traffic);
+  m_to_dsp_waiting = true;
 }
 
 }  // namespace modhost

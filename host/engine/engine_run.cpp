@@ -1,9 +1,9 @@
 // Making and opening the objects, and running them block by block.
 #include <algorithm>
-#include <limits>
 
 #include "engine/engine.h"
 #include "engine/engine_slot.h"
+#include "engine/sample_clock.h"
 
 namespace modhost {
 
@@ -24,9 +24,13 @@ void Engine::Start() {
     throw;
   }
   m_started = true;
-  m_now = 0;
+  m_now = m_settings.start_clock;
+  m_block_pos = 0;
+  m_elapsed = 0;
   for (Slot* slot : m_order) {
-    for (auto& clone : slot->clones) clone->Open(m_settings.sample_rate, m_settings.block_size);
+    for (auto& clone : slot->clones) {
+      clone->Open(m_settings.sample_rate, m_settings.block_size, m_now);
+    }
   }
   for (Slot* slot : m_order) {
     if (slot->gui->Exists()) slot->gui->Initialise(m_settings.loaded_from_patch);
@@ -149,7 +153,7 @@ void Engine::QueueFirstStatus() {
         DspPin& pin = pins[index];
         if (!pin.declaration->IsInput() || clone->HasQueuedStatus(index)) continue;
         PendingEvent event;
-        event.time = 0;
+        event.time = m_now;
         event.pin = index;
         if (pin.stream) {
           event.status = PS_STREAMING;
@@ -173,41 +177,49 @@ void Engine::Run(int32_t samples) {
   if (samples < 0) throw HostError("cannot run a negative number of samples");
   if (!m_started) Start();
   const int32_t block_size = m_settings.block_size;
-  if (static_cast<int64_t>(m_now) + samples >
-      std::numeric_limits<int32_t>::max() - static_cast<int64_t>(block_size)) {
-    throw HostError("the sample clock would pass its 32-bit range");
-  }
+  // Blocks count from the first sample; the clock itself may wrap anywhere.
   while (samples > 0) {
-    const int32_t block_start = m_now - m_now % block_size;
-    if (m_now == block_start) BeginBlock(block_start);
-    const int32_t end = std::min(block_start + block_size, m_now + samples);
+    const bool new_block = m_block_pos == 0;
+    if (new_block) BeginBlock(m_now);
+    const int32_t count = std::min(block_size - m_block_pos, samples);
+    const int32_t end = ClockAdd(m_now, count);
+    // Each object's buffers are refilled just before it runs: no module writes
+    // another's unconnected inputs, so this equals refilling them all first.
     for (Slot* slot : m_order) {
-      for (auto& clone : slot->clones) clone->RunRange(m_now, end);
-      MixAndRecord(*slot, block_start, m_now, end);
+      for (auto& clone : slot->clones) {
+        if (new_block) clone->BeginBlock(m_now, m_elapsed, block_size);
+        clone->RunRange(m_now, end);
+      }
+      if (!slot->mix.empty() || !slot->recordings.empty()) {
+        MixAndRecord(*slot, m_block_pos, m_block_pos + count);
+      }
     }
-    samples -= end - m_now;
+    samples -= count;
     m_now = end;
-    if (m_now == block_start + block_size) EndBlock();
+    m_elapsed += count;
+    m_block_pos += count;
+    if (m_block_pos == block_size) {
+      m_block_pos = 0;
+      EndBlock();
+    }
   }
 }
 
 void Engine::BeginBlock(int32_t block_start) {
-  while (!m_gui_pending.empty() && m_gui_pending.front().clock <= block_start) {
+  while (!m_gui_pending.empty() && !ClockBefore(block_start, m_gui_pending.front().clock)) {
     const TimedEvent event = m_gui_pending.front();
     m_gui_pending.erase(m_gui_pending.begin());
     Slot& slot = *m_slots[event.module];
     ApplyGuiValue(slot, slot.table[event.pin], event.value, true);
   }
-  const int32_t block_size = m_settings.block_size;
-  for (Slot* slot : m_order) {
-    for (auto& clone : slot->clones) clone->BeginBlock(block_start, block_size);
-  }
   DeliverGuiTraffic();
 }
 
 void Engine::DeliverGuiTraffic() {
-  if (!m_started) return;
+  if (!m_started || !m_to_dsp_waiting) return;
+  m_to_dsp_waiting = false;
   for (Slot* slot : m_order) {
+    if (slot->to_dsp.empty()) continue;
     const std::vector<GuiToDsp> traffic = std::move(slot->to_dsp);
     slot->to_dsp.clear();
     // One queue per object keeps notifications and pin values in the order
@@ -229,6 +241,8 @@ void Engine::DeliverGuiTraffic() {
 }
 
 void Engine::EndBlock() {
+  if (!m_to_gui_waiting) return;
+  m_to_gui_waiting = false;
   for (Slot* slot : m_order) {
     if (!slot->gui->Exists()) {
       slot->to_gui.clear();
@@ -246,9 +260,7 @@ void Engine::EndBlock() {
   }
 }
 
-void Engine::MixAndRecord(Slot& slot, int32_t block_start, int32_t from, int32_t to) {
-  const int32_t begin = from - block_start;
-  const int32_t end = to - block_start;
+void Engine::MixAndRecord(Slot& slot, int32_t begin, int32_t end) {
   for (auto& [pin, mix] : slot.mix) {
     std::fill(mix.begin() + begin, mix.begin() + end, 0.0f);
     for (auto& clone : slot.clones) {

@@ -44,6 +44,7 @@ class ObservationLog {
   }
   void Clear() { m_entries.clear(); }
   void Enable(bool on) { m_enabled = on; }
+  bool Enabled() const { return m_enabled; }
 
   // Logs a module's call to the host, answers it and records the answer.
   // Logged before it takes effect, so calls it causes come after it; nothing

@@ -23,6 +23,9 @@ struct EngineSettings {
   bool logging = true;
   // GUI objects are initialised with this flag (true: state comes from a stored patch).
   bool loaded_from_patch = false;
+  // The sample clock of the first sample (modules see a 32-bit clock that
+  // wraps; a run can start anywhere on it).
+  int32_t start_clock = 0;
 };
 
 }  // namespace modhost
