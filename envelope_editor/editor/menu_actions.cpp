@@ -5,6 +5,16 @@
 #include "gui_module.h"
 #include "menu.h"
 
+namespace {
+
+// The id of a list entry for a value. A foreign text may hold any node
+// number; one that no list holds checks no entry.
+int32_t ListId(int32_t base, int32_t value) {
+  return value >= 0 && value < 100 ? base + value : -1;
+}
+
+}  // namespace
+
 void GuiModule::PopUpMenu(SEPanel* panel, int32_t c, int32_t x, int32_t y) {
   // The stage shows selected while the modal menu is open.
   m_selected_node = m_drag_node = c;
@@ -16,8 +26,8 @@ void GuiModule::PopUpMenu(SEPanel* panel, int32_t c, int32_t x, int32_t y) {
 
   MenuChecks checks;
   checks.id[LIST_SHAPES] = MENU_SHAPES + m_shapes[c - 1];
-  checks.id[LIST_SUSTAIN] = m_sustain == NODE_OFF ? MENU_SUSTAIN : MENU_SUSTAIN + m_sustain;
-  checks.id[LIST_REPEAT] = m_repeat == NODE_OFF ? MENU_REPEAT : MENU_REPEAT + 1 + m_repeat;
+  checks.id[LIST_SUSTAIN] = m_sustain == NODE_OFF ? MENU_SUSTAIN : ListId(MENU_SUSTAIN, m_sustain);
+  checks.id[LIST_REPEAT] = m_repeat == NODE_OFF ? MENU_REPEAT : ListId(MENU_REPEAT + 1, m_repeat);
   checks.id[LIST_ACTIVE_STAGES] = MENU_ACTIVE_STAGES - 1 + m_active_stages;
   checks.id[LIST_BOX_SIZE] = MENU_BOX_SIZE + m_box_size;
   checks.id[LIST_ZOOM] = MENU_ZOOM + m_zoom_index;

@@ -159,6 +159,19 @@ TEST(EditorMenu, ChecksFollowTheState) {
       {"StepShape",
        [](EnvelopeData& d) { d.shape[2] = 13; },
        {"113", "204", "303", "404", "500", "600"}},
+      // Nodes from a foreign text that no list holds check nothing.
+      {"ForeignNodes",
+       [](EnvelopeData& d) {
+         d.sustain_node = 0x7FFFFFFF;
+         d.repeat_node = 0x7FFFFFFF;
+       },
+       {"102", "404", "500", "600"}},
+      {"NegativeNodes",
+       [](EnvelopeData& d) {
+         d.sustain_node = -5;
+         d.repeat_node = -100;
+       },
+       {"102", "404", "500", "600"}},
   };
   for (const Case& c : cases) {
     MousePanel p(With(Five(), c.env), [](GuiRig& rig) { rig.Store(44, 4); });
