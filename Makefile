@@ -36,3 +36,15 @@ bench: build-linux-i386
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fuzzers with libFuzzer (clang, ASan + UBSan) in build/fuzz, each run for
+# FUZZ_SECONDS seconds (default 60); new corpus entries and crashes go to
+# build/fuzz/fuzz-scratch. Not part of `make test`, which replays the
+# committed corpora instead.
+.PHONY: fuzz
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/linux-i386-clang.cmake \
+	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target fuzzers
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz build/fuzz
