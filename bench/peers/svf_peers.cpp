@@ -1,0 +1,200 @@
+// The filter's low-pass kernel, one stage and eight, next to a plain loop of
+// the same recursion and to the peers' state-variable and biquad filters.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "fake_host.h"
+#include "module.h"
+#include "peer_case.h"
+
+#ifdef HAVE_FAUST
+#include "faust_base.h"
+#include "faust_svf1.h"
+#include "faust_svf8.h"
+#endif
+#ifdef HAVE_STK
+#include <stk/BiQuad.h>
+#endif
+
+namespace {
+
+constexpr int32_t BLOCK = 1024;
+constexpr float CUTOFF = 0.3f;
+constexpr float RESONANCE = 0.5f;
+
+std::vector<float> Input() {
+  std::vector<float> in(BLOCK);
+  for (int32_t i = 0; i < BLOCK; ++i) in[i] = static_cast<float>(0.5 * std::sin(0.01 * i));
+  return in;
+}
+
+// Our module opened on a fake host, its pins set as a host sets them, called
+// through the record's process entry.
+class OurFilter {
+ public:
+  explicit OurFilter(int16_t cascade)
+      : input(Input()),
+        cutoff(BLOCK, CUTOFF),
+        resonance(BLOCK, RESONANCE),
+        output(BLOCK),
+        gate(BLOCK) {
+    host.pin_count = 10;
+    record = (new Module(&FakeHost::Callback, nullptr))->Record();
+    record->dispatcher(record, MOD_SET_BLOCK_SIZE, 0, BLOCK, nullptr, 0.0f);
+    float* buffers[10] = {input.data(), cutoff.data(), resonance.data(), output.data(),
+                          nullptr,      nullptr,       nullptr,          nullptr,
+                          nullptr,      gate.data()};
+    const int16_t values[10] = {0, 0, 0, 0, 0, cascade, 1, 1, 0, 0};
+    for (int32_t i = 0; i < 10; ++i) {
+      SEPinProperties p{};
+      record->dispatcher(record, MOD_GET_PIN_PROPERTIES, i, 0, &p, 0.0f);
+      if (p.datatype == DT_FSAMPLE)
+        *static_cast<float**>(p.variable_address) = buffers[i];
+      else
+        *static_cast<int16_t*>(p.variable_address) = values[i];
+    }
+    record->dispatcher(record, MOD_OPEN, 0, 0, nullptr, 0.0f);
+    for (int32_t pin = 0; pin < 10; ++pin) {
+      if (pin == Module::PIN_GATE) continue;
+      SETimedEvent e{0, EV_PIN_STATUS, pin == 0 ? PS_STREAMING : PS_STATIC, 0, pin};
+      record->event(record->object, &e);
+    }
+  }
+  ~OurFilter() { record->dispatcher(record, MOD_CLOSE, 0, 0, nullptr, 0.0f); }
+
+  void Block() {
+    record->process(record->object, 0, BLOCK);
+    PeerKeep(output.data());
+    host.Clear();
+  }
+
+ private:
+  FakeHost host;
+  SEModuleRecord* record;
+  std::vector<float> input, cutoff, resonance, output, gate;
+};
+
+std::function<void()> Ours(int16_t cascade) {
+  auto filter = std::make_shared<OurFilter>(cascade);
+  return [filter] { filter->Block(); };
+}
+
+// The floor: the same recursion (double running values, float state and
+// output) with nothing around it. Eight stages run fused per sample.
+template <int STAGES>
+std::function<void()> Floor() {
+  struct State {
+    std::vector<float> in = Input();
+    std::vector<float> out = std::vector<float>(BLOCK);
+    float band[STAGES] = {};
+    float low[STAGES] = {};
+  };
+  auto s = std::make_shared<State>();
+  return [s] {
+    const double f = CUTOFF;
+    const double d = 1.0 - RESONANCE;
+    double band[STAGES];
+    double low[STAGES];
+    for (int k = 0; k < STAGES; ++k) {
+      band[k] = s->band[k];
+      low[k] = s->low[k];
+    }
+    const float* in = s->in.data();
+    float* out = s->out.data();
+    for (int32_t i = 0; i < BLOCK; ++i) {
+      float x = in[i];
+#pragma GCC unroll 8
+      for (int k = 0; k < STAGES; ++k) {
+        low[k] += f * band[k];
+        const double high = (x - low[k]) - (d * band[k] + 1e-18);
+        band[k] += f * high;
+        x = static_cast<float>(low[k]);
+      }
+      out[i] = x;
+    }
+    for (int k = 0; k < STAGES; ++k) {
+      s->band[k] = static_cast<float>(band[k]);
+      s->low[k] = static_cast<float>(low[k]);
+    }
+    PeerKeep(out);
+  };
+}
+
+#ifdef HAVE_FAUST
+template <class Dsp>
+std::function<void()> Faust() {
+  struct State {
+    Dsp dsp;
+    std::vector<float> in = Input();
+    std::vector<float> out = std::vector<float>(BLOCK);
+  };
+  auto s = std::make_shared<State>();
+  s->dsp.init(44100);
+  UI ui;
+  s->dsp.buildUserInterface(&ui);
+  *ui.zones["freq"] = 1000.0f;
+  return [s] {
+    float* ins[1] = {s->in.data()};
+    float* outs[1] = {s->out.data()};
+    s->dsp.compute(BLOCK, ins, outs);
+    PeerKeep(s->out.data());
+  };
+}
+#endif
+
+#ifdef HAVE_STK
+// A low-pass biquad per stage (the cookbook coefficients at 1 kHz, Q 0.707),
+// ticked sample by sample through the chain as STK is used.
+template <int STAGES>
+std::function<void()> StkBiQuads() {
+  struct State {
+    stk::BiQuad stage[STAGES];
+    std::vector<float> in = Input();
+    std::vector<float> out = std::vector<float>(BLOCK);
+  };
+  auto s = std::make_shared<State>();
+  const double w = 2.0 * 3.141592653589793 * 1000.0 / 44100.0;
+  const double alpha = std::sin(w) / (2.0 * 0.707);
+  const double a0 = 1.0 + alpha;
+  const double c = std::cos(w);
+  for (auto& stage : s->stage) {
+    stage.setCoefficients((1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0,
+                          (1.0 - alpha) / a0);
+  }
+  return [s] {
+    const float* in = s->in.data();
+    float* out = s->out.data();
+    for (int32_t i = 0; i < BLOCK; ++i) {
+      double x = in[i];
+      for (auto& stage : s->stage) x = stage.tick(x);
+      out[i] = static_cast<float>(x);
+    }
+    PeerKeep(out);
+  };
+}
+#endif
+
+const PeerRegistrar cases[] = {
+    PeerRegistrar({"svf 1 stage", "ours", "module", BLOCK, [] { return Ours(0); }}),
+    PeerRegistrar({"svf 1 stage", "floor", "plain loop", BLOCK, [] { return Floor<1>(); }}),
+#ifdef HAVE_FAUST
+    PeerRegistrar(
+        {"svf 1 stage", "peer", "Faust fi.svf", BLOCK, [] { return Faust<Faust_svf1>(); }}),
+#endif
+#ifdef HAVE_STK
+    PeerRegistrar({"svf 1 stage", "peer", "STK BiQuad", BLOCK, [] { return StkBiQuads<1>(); }}),
+#endif
+    PeerRegistrar({"svf 8 stages", "ours", "module", BLOCK, [] { return Ours(7); }}),
+    PeerRegistrar({"svf 8 stages", "floor", "fused loop", BLOCK, [] { return Floor<8>(); }}),
+#ifdef HAVE_FAUST
+    PeerRegistrar(
+        {"svf 8 stages", "peer", "Faust 8 x fi.svf", BLOCK, [] { return Faust<Faust_svf8>(); }}),
+#endif
+#ifdef HAVE_STK
+    PeerRegistrar(
+        {"svf 8 stages", "peer", "STK 8 x BiQuad", BLOCK, [] { return StkBiQuads<8>(); }}),
+#endif
+};
+
+}  // namespace
