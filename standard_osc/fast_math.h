@@ -15,20 +15,27 @@ inline int32_t TruncateToInt(double x) {
   return FitsInt32(x) ? static_cast<int32_t>(x) : INTEGER_INDEFINITE;
 }
 
-// Toward minus infinity.
-inline int32_t FloorToInt(double x) {
-  if (!FitsInt32(x)) return INTEGER_INDEFINITE;
+// Toward minus infinity, for x already known to fit (FitsInt32).
+inline int32_t FloorInRange(double x) {
   const int32_t t = static_cast<int32_t>(x);
   return static_cast<double>(t) > x ? t - 1 : t;
 }
 
+// Toward minus infinity.
+inline int32_t FloorToInt(double x) { return FitsInt32(x) ? FloorInRange(x) : INTEGER_INDEFINITE; }
+
 // To the nearest integer, halves to even. Adding and removing 1.5 * 2^52
 // leaves the double rounded to an integer in the current (nearest) mode.
-inline int32_t RoundToInt(double x) {
-  if (!(x >= -2147483648.5 && x < 2147483647.5)) return INTEGER_INDEFINITE;
+// For x already known to round into the 32-bit range.
+inline int32_t RoundInRange(double x) {
   constexpr double SHIFTER = 6755399441055744.0;
   const double r = (x + SHIFTER) - SHIFTER;
   return static_cast<int32_t>(r);
+}
+
+inline int32_t RoundToInt(double x) {
+  if (!(x >= -2147483648.5 && x < 2147483647.5)) return INTEGER_INDEFINITE;
+  return RoundInRange(x);
 }
 
 // x minus the largest integer not above x, in 0 <= result < 1. A value too

@@ -29,6 +29,9 @@ void BuildPitchTables(float sample_rate) {
     t.FineTable[i].value = static_cast<float>(value);
     t.FineTable[i].slope = static_cast<float>(next - value);
   }
+  for (int32_t k = 0; k <= 2 * OCTAVE_RANGE; ++k) t.octave_doubles[k] = t.OctaveTable[k];
+  for (int32_t i = 0; i < 256; ++i)
+    t.fine_doubles[i] = {t.FineTable[i].slope, t.FineTable[i].value};
 }
 
 float LimitFrequency(float e, int16_t pitch_mode) {

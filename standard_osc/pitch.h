@@ -16,6 +16,12 @@ constexpr int32_t OCTAVE_RANGE = 30;  // OctaveTable covers 2^-30 .. 2^30
 constexpr int32_t LIMIT_HZ_ENTRIES = 7200;
 constexpr int32_t LIMIT_HZ_CENTRE = 3600;  // 0 V = 13.75 Hz
 
+// A FinePoint widened to double, as the conversion multiplies with it.
+struct FineStep {
+  double slope;
+  double value;
+};
+
 struct PitchTables {
   float built_rate;
   double base_increment;  // 13.75 Hz in cycles per sample
@@ -24,6 +30,10 @@ struct PitchTables {
   float OctaveTable[2 * OCTAVE_RANGE + 1];  // index k + 30
   FinePoint FineTable[256];
   float LimitHzTable[LIMIT_HZ_ENTRIES];
+  // The same octave and fine values as doubles (exactly), for the sample
+  // loops: they read them without converting each one.
+  double octave_doubles[2 * OCTAVE_RANGE + 1];
+  FineStep fine_doubles[256];
 };
 
 extern PitchTables g_pitch_tables;
@@ -46,18 +56,19 @@ constexpr double OCTAVE_POSITION_HIGH = OCTAVE_STEP_HIGH + 1.0;
 template <Rounding RULE>
 inline double OctaveIncrement(float v) {
   double x = static_cast<double>(v) * 2560.0;
-  // Pitches beyond the tables stop at their ends; NaN goes low.
-  if (!(x >= OCTAVE_POSITION_LOW)) x = OCTAVE_POSITION_LOW;
-  if (x > OCTAVE_POSITION_HIGH) x = OCTAVE_POSITION_HIGH;
+  // Pitches beyond the tables stop at their ends; NaN goes low. After this
+  // x lies far inside the 32-bit range.
+  x = x >= OCTAVE_POSITION_LOW ? x : OCTAVE_POSITION_LOW;
+  x = x <= OCTAVE_POSITION_HIGH ? x : OCTAVE_POSITION_HIGH;
   // The step is held inside the tables after rounding, so that the first
   // and the last step keep their fraction.
-  int32_t g = RULE == Rounding::NEAREST ? RoundToInt(x) : FloorToInt(x);
-  if (g < OCTAVE_STEP_LOW) g = OCTAVE_STEP_LOW;
-  if (g > OCTAVE_STEP_HIGH) g = OCTAVE_STEP_HIGH;
+  int32_t g = RULE == Rounding::NEAREST ? RoundInRange(x) : FloorInRange(x);
+  g = g < OCTAVE_STEP_LOW ? OCTAVE_STEP_LOW : g;
+  g = g > OCTAVE_STEP_HIGH ? OCTAVE_STEP_HIGH : g;
   const double f = x - g;
-  const FinePoint& fine = g_pitch_tables.FineTable[g & 255];
+  const FineStep& fine = g_pitch_tables.fine_doubles[g & 255];
   const int32_t k = g >> 8;  // arithmetic shift: octaves toward minus infinity
-  return (f * fine.slope + fine.value) * g_pitch_tables.OctaveTable[k + OCTAVE_RANGE];
+  return (f * fine.slope + fine.value) * g_pitch_tables.octave_doubles[k + OCTAVE_RANGE];
 }
 
 inline double OctaveIncrement(float v, Rounding rule) {

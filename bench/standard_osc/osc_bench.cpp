@@ -57,7 +57,9 @@ void BM_TopPitchSaw(benchmark::State& s) { Run(s, TOP_PITCH, 1); }
 void BM_TopPitchPulseSaw(benchmark::State& s) { Run(s, TOP_PITCH, 11); }
 
 // The floors: the same reads as plain loops on bare arrays, positions known
-// to stay in range, with no module, pins or mode handling around them.
+// to stay in range, with no module, pins or mode handling around them. The
+// loops stay out of line, so that an instruction profile shows each as a
+// function of its own.
 inline double ReferenceRead(const float* table, double position) {
   int32_t i = static_cast<int32_t>(position);
   double start = i;
@@ -70,14 +72,15 @@ inline double ReferenceRead(const float* table, double position) {
   return a + (position - start) * (table[j + 1] - a);
 }
 
-double SawReferenceLoop(const float* table, float* out, int32_t count, double q, double step) {
+[[gnu::noinline]] double SawReferenceLoop(const float* table, float* out, int32_t count, double q,
+                                          double step) {
   for (int32_t k = 0; k < count; ++k, q += step)
     out[k] = static_cast<float>(ReferenceRead(table, q));
   return q;
 }
 
-double PulseReferenceLoop(const float* table, const float* width, float* out, int32_t count,
-                          double q, double step) {
+[[gnu::noinline]] double PulseReferenceLoop(const float* table, const float* width, float* out,
+                                            int32_t count, double q, double step) {
   for (int32_t k = 0; k < count; ++k, q += step)
     out[k] =
         static_cast<float>(ReferenceRead(table, width[k] * 1024.0 + q) - ReferenceRead(table, q));

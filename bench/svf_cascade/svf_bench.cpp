@@ -74,9 +74,10 @@ void BM_SvfKernel(benchmark::State& state) {
 
 // The floor: the same recursion (low-pass form) as a plain loop, all stages
 // per sample, on bare arrays, with no module, pins or state handling around it.
+// Out of line, so that an instruction profile shows it as a function of its own.
 template <int32_t STAGES, bool PER_SAMPLE>
-void SvfReferenceLoop(const float* input, float* output, const float* cutoff, int32_t count,
-                      double damp, double* band, double* low) {
+[[gnu::noinline]] void SvfReferenceLoop(const float* input, float* output, const float* cutoff,
+                                        int32_t count, double damp, double* band, double* low) {
   for (int32_t i = 0; i < count; ++i) {
     const double f = std::fabs(PER_SAMPLE ? cutoff[i] : cutoff[0]);
     float y = input[i];

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,30 @@ TEST_F(Pitch, OctaveIncrementFollowsTheExponentialAcrossTheRange) {
 double OnSegment(const PitchTables& t, double x, int32_t g) {
   const FinePoint& p = t.FineTable[g & 255];
   return ((x - g) * p.slope + p.value) * std::ldexp(1.0, g >> 8);
+}
+
+// Every pitch, in range or not, gives exactly the segment of its step as
+// the definition forms it: position clamped, step rounded and clamped.
+TEST_F(Pitch, OctaveIncrementIsItsSegmentExactly) {
+  std::vector<float> pitches;
+  for (int32_t i = -8200; i <= 8200; ++i) pitches.push_back(static_cast<float>(i * 0.000397));
+  for (int32_t g : {-7681, -7680, -7679, -129, -128, -1, 0, 1, 255, 256, 1280, 7934, 7935, 7936})
+    for (double d : {-0.5, -0.25, 0.0, 0.25, 0.5, 0.75})
+      pitches.push_back(static_cast<float>((g + d) / 2560.0));
+  for (float v : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                  -std::numeric_limits<float>::infinity(), 1e30f, -1e30f, -0.0f})
+    pitches.push_back(v);
+  for (Rounding rule : {Rounding::NEAREST, Rounding::DOWN}) {
+    for (float v : pitches) {
+      double x = static_cast<double>(v) * 2560.0;
+      if (!(x >= -7680.5)) x = -7680.5;
+      if (x > 7936.0) x = 7936.0;
+      double g = rule == Rounding::DOWN ? std::floor(x) : std::nearbyint(x);
+      g = std::min(std::max(g, -7680.0), 7935.0);
+      ASSERT_EQ(OctaveIncrement(v, rule), OnSegment(t, x, static_cast<int32_t>(g)))
+          << v << (rule == Rounding::DOWN ? " down" : " nearest");
+    }
+  }
 }
 
 TEST_F(Pitch, TheFirstAndLastStepsKeepTheirFraction) {
