@@ -67,8 +67,9 @@ float SEPin::StreamValue() {
   const int32_t now = m_module->SampleClock();
   const float* buffer = *static_cast<float* const*>(m_variable);
   // A host that reports a clock outside the current buffer must not make us
-  // read outside it.
-  const uint32_t offset = static_cast<uint32_t>(now - start);
+  // read outside it. The clock wraps modulo 2^32, so the distance is taken
+  // in unsigned arithmetic.
+  const uint32_t offset = static_cast<uint32_t>(now) - static_cast<uint32_t>(start);
   if (!SE_CHECK(buffer != 0 && offset < static_cast<uint32_t>(m_module->BlockSize()), SOURCE))
     return 0.0f;
   return buffer[offset];
