@@ -37,7 +37,7 @@ Trace RunFrom(int32_t start) {
   // Events in the block before the wrap, in the block that contains it, and
   // after it; the audio change is read back with StreamValue at its sample.
   host.SetAt(ClockAdd(start, 5), "rec", "Offset", 0.5);
-  host.SetAt(ClockAdd(start, 26), "rec", "In", 3.0);
+  host.SetAt(ClockAdd(start, 12), "rec", "In", 3.0);
   host.SetAt(ClockAdd(start, 40), "rec", "Count", 4);
   host.Run(SAMPLES / 2);
   host.SetAt(ClockAdd(start, 50), "rec", "In", 1.0);  // scheduled while running
@@ -86,20 +86,20 @@ TEST_P(StartClocks, TheAudioChangeIsReadAtItsOwnSample) {
   const Trace trace = RunFrom(GetParam());
   bool seen = false;
   for (const auto& probe : trace.probes) {
-    if (probe[0] == 0 && probe[2] == 26) {
+    if (probe[0] == 0 && probe[2] == 12) {
       EXPECT_FLOAT_EQ(BitsFloat(probe[1]), 0.3f);
       seen = true;
     }
   }
   EXPECT_TRUE(seen);
   ASSERT_EQ(trace.out.size(), static_cast<size_t>(SAMPLES));
-  EXPECT_FLOAT_EQ(trace.out[25], 0.25f + 0.5f);  // the default 2.5 V plus the offset
-  EXPECT_FLOAT_EQ(trace.out[26], 0.3f + 0.5f);
+  EXPECT_FLOAT_EQ(trace.out[11], 0.25f + 0.5f);  // the default 2.5 V plus the offset
+  EXPECT_FLOAT_EQ(trace.out[12], 0.3f + 0.5f);
   EXPECT_FLOAT_EQ(trace.out[50], 0.1f + 0.5f);
 }
 
-// Signed wrap inside a block, signed wrap on a block edge, the unsigned wrap
-// to 0 inside a block, and a start that is no multiple of the block size.
+// Signed wrap inside a block (and inside the block of the audio change), signed wrap on a block
+// edge, the unsigned wrap to 0 inside a block, and a start that is no multiple of the block size.
 INSTANTIATE_TEST_SUITE_P(Host, StartClocks,
                          ::testing::Values(0x7FFFFFF8, 0x7FFFFFF0 - BLOCK, -20, 12345));
 
