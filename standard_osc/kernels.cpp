@@ -93,8 +93,11 @@ void Module::ProcessSamplePitch(int32_t start, int32_t count) {
       travel += std::fabs(inc[k]);
     }
   } else {
+    const FineStep* fine = g_pitch_tables.fine_doubles;
+    const double* octave = g_pitch_tables.octave_doubles + OCTAVE_RANGE;
     for (int32_t k = 0; k < count; ++k) {
-      inc[k] = static_cast<float>(OctaveIncrement<Rounding::DOWN>(pitch[k] + adjust[k]) * scale);
+      inc[k] = static_cast<float>(
+          OctaveIncrement<Rounding::DOWN>(pitch[k] + adjust[k], fine, octave) * scale);
       travel += std::fabs(inc[k]);
     }
   }

@@ -52,9 +52,11 @@ constexpr int32_t OCTAVE_STEP_HIGH = (OCTAVE_RANGE + 1) * 256 - 1;
 constexpr double OCTAVE_POSITION_LOW = OCTAVE_STEP_LOW - 0.5;
 constexpr double OCTAVE_POSITION_HIGH = OCTAVE_STEP_HIGH + 1.0;
 
-// Volts per octave (1.0 = 10 V, 0 V = 13.75 Hz) to cycles per sample.
+// Volts per octave (1.0 = 10 V, 0 V = 13.75 Hz) to cycles per sample, with
+// the tables given: fine steps, and the octave factors from their middle
+// (2^0). A sample loop takes the table addresses once.
 template <Rounding RULE>
-inline double OctaveIncrement(float v) {
+inline double OctaveIncrement(float v, const FineStep* fine, const double* octave) {
   double x = static_cast<double>(v) * 2560.0;
   // Pitches beyond the tables stop at their ends; NaN goes low. After this
   // x lies far inside the 32-bit range.
@@ -66,9 +68,15 @@ inline double OctaveIncrement(float v) {
   g = g < OCTAVE_STEP_LOW ? OCTAVE_STEP_LOW : g;
   g = g > OCTAVE_STEP_HIGH ? OCTAVE_STEP_HIGH : g;
   const double f = x - g;
-  const FineStep& fine = g_pitch_tables.fine_doubles[g & 255];
-  const int32_t k = g >> 8;  // arithmetic shift: octaves toward minus infinity
-  return (f * fine.slope + fine.value) * g_pitch_tables.octave_doubles[k + OCTAVE_RANGE];
+  const FineStep& step = fine[g & 255];
+  // Arithmetic shift: octaves toward minus infinity.
+  return (f * step.slope + step.value) * octave[g >> 8];
+}
+
+template <Rounding RULE>
+inline double OctaveIncrement(float v) {
+  return OctaveIncrement<RULE>(v, g_pitch_tables.fine_doubles,
+                               g_pitch_tables.octave_doubles + OCTAVE_RANGE);
 }
 
 inline double OctaveIncrement(float v, Rounding rule) {
