@@ -1,19 +1,14 @@
 #include "cli/envelope_view.h"
 
-#include <cstdio>
-
 #include "envelope_text.h"
 
 namespace modhost {
 
 namespace {
 
-// As the editor shows a level or a time: ten times the stored value.
-std::string Tenfold(float stored) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(static_cast<float>(stored * 10.0)));
-  return text;
-}
+// As the editor shows a level or a time: ten times the stored value, in the
+// digits a patch file writes it with.
+std::string Tenfold(float stored) { return ShownEnvelopeValue(stored); }
 
 std::string NodeName(int32_t node, bool start_is_named) {
   if (node == NODE_OFF) return "OFF";

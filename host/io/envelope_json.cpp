@@ -26,18 +26,27 @@ float StoredOf(double shown) { return static_cast<float>(shown / SHOWN_PER_STORE
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The shortest decimal of the shown value that reads back to the same
-// stored float, so that a saved patch reloads to the same bytes.
-double ShownOf(float stored) {
+}  // namespace
+
+std::string ShownEnvelopeValue(float stored) {
   const double exact = static_cast<double>(stored) * SHOWN_PER_STORED;
-  for (int digits = 1; digits <= 17; ++digits) {
+  // At least the digits before the point, so that 10 is not written 1e+01.
+  int whole = 1;
+  for (double magnitude = std::fabs(exact); magnitude >= 10.0 && whole < 17; magnitude /= 10.0)
+    ++whole;
+  for (int digits = whole; digits <= 17; ++digits) {
     char text[40];
     std::snprintf(text, sizeof text, "%.*g", digits, exact);
-    const double shown = std::strtod(text, nullptr);
-    if (SameBits(StoredOf(shown), stored)) return shown;
+    if (SameBits(StoredOf(std::strtod(text, nullptr)), stored)) return text;
   }
-  return exact;
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", exact);
+  return text;
 }
+
+namespace {
+
+double ShownOf(float stored) { return std::strtod(ShownEnvelopeValue(stored).c_str(), nullptr); }
 
 [[noreturn]] void Fail(const std::string& field, const std::string& message) {
   throw HostError("envelope " + field + ": " + message);

@@ -32,4 +32,8 @@ std::string EnvelopeTextOf(const nlohmann::json& envelope);
 // back to the same stored value.
 bool ReadableEnvelopeOf(const std::string& text, nlohmann::ordered_json* envelope);
 
+// A stored level or time as the editor shows it (ten-fold), in the fewest
+// digits that read back to the same stored value.
+std::string ShownEnvelopeValue(float stored);
+
 }  // namespace modhost

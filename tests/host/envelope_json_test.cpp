@@ -131,6 +131,24 @@ TEST(EnvelopeJson, AwkwardFloatsSurviveTheDecimalForm) {
   }
 }
 
+TEST(EnvelopeJson, ShownValuesTakeTheFewestDigitsWithoutExponents) {
+  const struct {
+    float stored;
+    const char* shown;
+  } cases[] = {{1.0f, "10"},
+               {0.125f, "1.25"},
+               {0.01f, "0.1"},
+               {0.33f, "3.3"},
+               {-0.725f, "-7.25"},
+               {0.0f, "0"},
+               {-0.0f, "-0"},
+               {1234.5f, "12345"},
+               {0.001f, "0.01"},
+               {3e-8f, "3e-07"},
+               {1e30f, "1.0000000150474662e+31"}};
+  for (const auto& c : cases) EXPECT_EQ(modhost::ShownEnvelopeValue(c.stored), c.shown);
+}
+
 TEST(EnvelopeJson, TextsThatAreNoPlayableEnvelopeStayRaw) {
   const EnvelopeData good = DefaultEditorEnvelope();
   std::string no_stages = TextOf(good);
