@@ -9,6 +9,7 @@
 #include "cli/info_command.h"
 #include "cli/plot_command.h"
 #include "cli/render_command.h"
+#include "cli/validate_command.h"
 #include "cli/serve_command.h"
 #include "engine/settings.h"
 #include "io/library_search.h"
@@ -75,6 +76,17 @@ int main(int argc, char** argv) {
   serve->add_option("-L,--library-dir", serve_options.library_dirs,
                     "folder to look for module libraries in (repeatable)");
 
+  modhost::validate::ValidateOptions validate_options;
+  CLI::App* validate_app = app.add_subcommand(
+      "validate", "run conformance and stress checks against a module library");
+  validate_app->add_option("LIB", validate_options.library_path, "module library path")
+      ->required();
+  validate_app->add_option("--strictness", validate_options.strictness,
+                           "1 to 10: how many cases each check runs (default 5)");
+  CLI::Option* seed_option =
+      validate_app->add_option("--seed", validate_options.seed, "seed of the random cases");
+  validate_app->add_option("--only", validate_options.only, "run only this check");
+
   modhost::PlotOptions plot_options;
   CLI::App* plot = app.add_subcommand(
       "plot", "measure the modules for the documentation's pictures (CSV files)");
@@ -124,6 +136,12 @@ int main(int argc, char** argv) {
       const std::string tree = modhost::CommandBuildTree(argc > 0 ? argv[0] : nullptr);
       if (!tree.empty()) serve_options.library_dirs.push_back(tree);
       modhost::RunServeCommand(serve_options, std::cout);
+    }
+    if (*validate_app) {
+      validate_options.seed_given = seed_option->count() > 0;
+      const int status = modhost::RunValidateCommand(validate_options, std::cout);
+      std::cout.flush();
+      return status;
     }
     std::cout.flush();
   } catch (const std::exception& e) {
