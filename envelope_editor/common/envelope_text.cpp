@@ -8,8 +8,13 @@ namespace {
 
 uint8_t Byte(const char* in, int32_t j) { return static_cast<uint8_t>(in[j]); }
 
-// A small integer in one byte; masked so that no value can become a NUL.
-char PackSmall(int32_t value) { return static_cast<char>((value & 0x7F) + 1); }
+// A small integer in one byte as value + 1. Values a byte cannot carry that
+// way (below 0, above 254) are masked so that none becomes a NUL; every
+// value a decoder reads from a byte (0 to 254) is written back unchanged.
+char PackSmall(int32_t value) {
+  if (value >= 0 && value <= 254) return static_cast<char>(value + 1);
+  return static_cast<char>((value & 0x7F) + 1);
+}
 
 // True when the text holds at least `bytes` non-NUL bytes.
 bool LongEnough(const char* text, int32_t bytes) {

@@ -141,6 +141,21 @@ TEST(EnvelopeTextCodec, OutOfRangeSmallFieldsNeverBecomeANul) {
   }
 }
 
+// A saved text loaded and saved again must come out the same: every small
+// field a decoder can read (bytes 1 to 255) is written back as that byte.
+TEST(EnvelopeTextCodec, EverySmallFieldByteEncodesBackToItself) {
+  for (int byte = 1; byte <= 255; ++byte) {
+    EnvelopeText t = EncodeEnvelope(DefaultEditorEnvelope());
+    t.text[ET_ACTIVE_STAGES] = static_cast<char>(byte);
+    t.text[ET_AMP_MODE] = static_cast<char>(byte);
+    EnvelopeData d;
+    ASSERT_TRUE(DecodeEnvelope(t.c_str(), EnvelopeText::SIZE, d));
+    const EnvelopeText again = EncodeEnvelope(d);
+    ASSERT_EQ(static_cast<uint8_t>(again.text[ET_ACTIVE_STAGES]), byte);
+    ASSERT_EQ(static_cast<uint8_t>(again.text[ET_AMP_MODE]), byte);
+  }
+}
+
 TEST(EnvelopeTextCodec, DspReadsOnlyTheFirst120Bytes) {
   const EnvelopeData d = DefaultEditorEnvelope();
   std::string text = EncodeEnvelope(d).c_str();
