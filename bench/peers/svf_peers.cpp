@@ -2,6 +2,7 @@
 // the same recursion and to the peers' state-variable and biquad filters.
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "fake_host.h"
@@ -81,9 +82,25 @@ std::function<void()> Ours(int16_t cascade) {
 }
 
 // The floor: the same recursion (double running values, float state and
-// output) with nothing around it. Eight stages run fused per sample.
-template <int STAGES>
-std::function<void()> Floor() {
+// output) with nothing around it. Eight stages run fused per sample, each
+// stage written out (a fold over the stage numbers), reading the previous
+// stage's float output.
+struct FloorStage {
+  double band;
+  double low;
+};
+
+inline float FloorStep(FloorStage& s, float input, double f, double d) {
+  const double x = input;
+  s.low += f * s.band;
+  const double high = (x - s.low) - (d * s.band + 1e-18);
+  s.band += f * high;
+  return static_cast<float>(s.low);
+}
+
+template <size_t... K>
+std::function<void()> Floor(std::index_sequence<K...>) {
+  constexpr size_t STAGES = sizeof...(K);
   struct State {
     std::vector<float> in = Input();
     std::vector<float> out = std::vector<float>(BLOCK);
@@ -94,29 +111,15 @@ std::function<void()> Floor() {
   return [s] {
     const double f = CUTOFF;
     const double d = 1.0 - RESONANCE;
-    double band[STAGES];
-    double low[STAGES];
-    for (int k = 0; k < STAGES; ++k) {
-      band[k] = s->band[k];
-      low[k] = s->low[k];
-    }
+    FloorStage r[STAGES] = {{s->band[K], s->low[K]}...};
     const float* in = s->in.data();
     float* out = s->out.data();
     for (int32_t i = 0; i < BLOCK; ++i) {
-      float x = in[i];
-#pragma GCC unroll 8
-      for (int k = 0; k < STAGES; ++k) {
-        low[k] += f * band[k];
-        const double high = (x - low[k]) - (d * band[k] + 1e-18);
-        band[k] += f * high;
-        x = static_cast<float>(low[k]);
-      }
-      out[i] = x;
+      float y = in[i];
+      ((y = FloorStep(r[K], y, f, d)), ...);
+      out[i] = y;
     }
-    for (int k = 0; k < STAGES; ++k) {
-      s->band[k] = static_cast<float>(band[k]);
-      s->low[k] = static_cast<float>(low[k]);
-    }
+    ((s->band[K] = static_cast<float>(r[K].band), s->low[K] = static_cast<float>(r[K].low)), ...);
     PeerKeep(out);
   };
 }
@@ -177,7 +180,8 @@ std::function<void()> StkBiQuads() {
 
 const PeerRegistrar cases[] = {
     PeerRegistrar({"svf 1 stage", "ours", "module", BLOCK, [] { return Ours(0); }}),
-    PeerRegistrar({"svf 1 stage", "floor", "plain loop", BLOCK, [] { return Floor<1>(); }}),
+    PeerRegistrar({"svf 1 stage", "floor", "plain loop", BLOCK,
+                   [] { return Floor(std::make_index_sequence<1>()); }}),
 #ifdef HAVE_FAUST
     PeerRegistrar(
         {"svf 1 stage", "peer", "Faust fi.svf", BLOCK, [] { return Faust<Faust_svf1>(); }}),
@@ -186,7 +190,8 @@ const PeerRegistrar cases[] = {
     PeerRegistrar({"svf 1 stage", "peer", "STK BiQuad", BLOCK, [] { return StkBiQuads<1>(); }}),
 #endif
     PeerRegistrar({"svf 8 stages", "ours", "module", BLOCK, [] { return Ours(7); }}),
-    PeerRegistrar({"svf 8 stages", "floor", "fused loop", BLOCK, [] { return Floor<8>(); }}),
+    PeerRegistrar({"svf 8 stages", "floor", "fused loop", BLOCK,
+                   [] { return Floor(std::make_index_sequence<8>()); }}),
 #ifdef HAVE_FAUST
     PeerRegistrar(
         {"svf 8 stages", "peer", "Faust 8 x fi.svf", BLOCK, [] { return Faust<Faust_svf8>(); }}),
