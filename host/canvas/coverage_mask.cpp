@@ -121,6 +121,41 @@ void CoverageMask::StrokePolyline(const std::vector<PointF>& points, float width
 }
 
 void CoverageMask::PixelLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // A line reaching far outside the surface is first cut to the surface
+  // (with a margin), as GDI clips it: walking it pixel by pixel could take
+  // billions of steps. Lines that stay near the surface walk unchanged.
+  const int64_t margin = 4096;
+  auto near = [&](int64_t x, int64_t y) {
+    return x >= -margin && y >= -margin && x <= m_width + margin && y <= m_height + margin;
+  };
+  if (!near(x1, y1) || !near(x2, y2)) {
+    const double left = -1.0, top = -1.0, right = m_width + 1.0, bottom = m_height + 1.0;
+    const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
+    for (int k = 0; k < 4; ++k) {
+      if (p[k] == 0.0) {
+        if (q[k] < 0.0) return;  // parallel to this edge and outside it
+        continue;
+      }
+      const double t = q[k] / p[k];
+      if (p[k] < 0.0) {
+        t0 = std::max(t0, t);
+      } else {
+        t1 = std::min(t1, t);
+      }
+    }
+    if (t0 > t1) return;
+    const auto at = [](double from, double delta, double t) {
+      return static_cast<int32_t>(std::lround(from + delta * t));
+    };
+    const int32_t cx1 = at(x1, dx, t0), cy1 = at(y1, dy, t0);
+    x2 = at(x1, dx, t1);
+    y2 = at(y1, dy, t1);
+    x1 = cx1;
+    y1 = cy1;
+  }
   const int32_t dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int32_t error = dx + dy;

@@ -138,6 +138,23 @@ TEST_F(CanvasTest, GdiFillRectAndLinesUseTheSelectedObjects) {
   EXPECT_EQ(t->gdi_delete_object(t, pen), 1);
 }
 
+// A one-pixel line to a point far off the panel (an editor drawing extreme
+// levels) draws what crosses the panel and returns, as GDI clips it.
+TEST_F(CanvasTest, GdiLineFarOffThePanelDrawsItsVisiblePart) {
+  const uint32_t pen = t->gdi_create_pen(t, GFX_PS_SOLID, 1, 0x00FF0000u);  // blue
+  t->gdi_select_object(t, pen);
+  t->gdi_move_to(t, 5, 10);
+  t->gdi_line_to(t, 5, 2000000000);
+  t->gdi_move_to(t, -2000000000, 25);
+  t->gdi_line_to(t, 2000000000, 25);
+  EXPECT_EQ(At(5, 10), BLUE);
+  EXPECT_EQ(At(5, 29), BLUE);
+  EXPECT_EQ(At(5, 9), WHITE);
+  EXPECT_EQ(At(0, 25), BLUE);
+  EXPECT_EQ(At(39, 25), BLUE);
+  EXPECT_EQ(At(20, 24), WHITE);
+}
+
 TEST_F(CanvasTest, EvenOddPolygonLeavesTheInnerRingEmpty) {
   // An outer square and an inner one wound the same way, joined by a
   // zero-width cut: the non-zero rule would fill the inner one, the
