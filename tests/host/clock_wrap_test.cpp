@@ -2,6 +2,7 @@
 // behaves exactly like one that starts at 0, with every clock moved along.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/engine.h"
