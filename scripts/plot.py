@@ -39,11 +39,12 @@ def filter_response(data, out_dir):
     fig, axes = plt.subplots(2, 4, figsize=(14, 6.4), sharex=True)
     for ax, (form, by_stages) in zip(axes.flat, curves.items()):
         for stages, (f, db) in by_stages.items():
-            ax.semilogx(f, db, label=f"{stages} stage{'s' if stages > 1 else ''}")
+            ax.semilogx(f, db, color=plt.cm.viridis((stages - 1) / 7.5), lw=1.2,
+                        label=f"{stages} stage{'s' if stages > 1 else ''}")
         ax.set_title(form)
-        ax.set_ylim(-100, 40)
+        ax.set_ylim(-100, 60)
         ax.grid(True, which="both", alpha=0.3)
-    axes.flat[0].legend(fontsize=8)
+    axes.flat[0].legend(fontsize=7, ncol=2)
     for ax in axes[1]:
         ax.set_xlabel("Hz")
     for ax in axes[:, 0]:

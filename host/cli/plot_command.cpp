@@ -20,7 +20,7 @@ namespace {
 constexpr float PLOT_RATE = 44100.0f;
 constexpr const char* FORMS[] = {"Lpf", "Hpf", "Bpf", "Notch", "Peak A", "Peak B", "Bypass"};
 constexpr int32_t FORM_COUNT = 7;
-constexpr int32_t STAGE_COUNTS[] = {1, 2, 4, 8};
+constexpr int32_t STAGE_COUNTS[] = {1, 2, 3, 4, 5, 6, 7, 8};
 constexpr const char* WAVEFORMS[] = {"Sine",
                                      "Saw",
                                      "Ramp",
