@@ -98,8 +98,22 @@ inline float FloorStep(FloorStage& s, float input, double f, double d) {
   return static_cast<float>(s.low);
 }
 
+// The stages of one block. GCC's straight-line vectorizer would pack pairs of
+// stages into SSE2 registers here and spill them on every sample, which is
+// no floor; the loop is kept scalar, as the module's kernel compiles.
 template <size_t... K>
-std::function<void()> Floor(std::index_sequence<K...>) {
+__attribute__((optimize("no-tree-slp-vectorize"))) void FloorBlock(FloorStage* r, const float* in,
+                                                                   float* out, double f, double d,
+                                                                   std::index_sequence<K...>) {
+  for (int32_t i = 0; i < BLOCK; ++i) {
+    float y = in[i];
+    ((y = FloorStep(r[K], y, f, d)), ...);
+    out[i] = y;
+  }
+}
+
+template <size_t... K>
+std::function<void()> Floor(std::index_sequence<K...> stages) {
   constexpr size_t STAGES = sizeof...(K);
   struct State {
     std::vector<float> in = Input();
@@ -108,17 +122,13 @@ std::function<void()> Floor(std::index_sequence<K...>) {
     float low[STAGES] = {};
   };
   auto s = std::make_shared<State>();
-  return [s] {
+  return [s, stages] {
     const double f = CUTOFF;
     const double d = 1.0 - RESONANCE;
     FloorStage r[STAGES] = {{s->band[K], s->low[K]}...};
     const float* in = s->in.data();
     float* out = s->out.data();
-    for (int32_t i = 0; i < BLOCK; ++i) {
-      float y = in[i];
-      ((y = FloorStep(r[K], y, f, d)), ...);
-      out[i] = y;
-    }
+    FloorBlock(r, in, out, f, d, stages);
     ((s->band[K] = static_cast<float>(r[K].band), s->low[K] = static_cast<float>(r[K].low)), ...);
     PeerKeep(out);
   };
