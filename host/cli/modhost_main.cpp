@@ -9,8 +9,8 @@
 #include "cli/info_command.h"
 #include "cli/plot_command.h"
 #include "cli/render_command.h"
-#include "cli/validate_command.h"
 #include "cli/serve_command.h"
+#include "cli/validate_command.h"
 #include "engine/settings.h"
 #include "io/library_search.h"
 
@@ -77,15 +77,17 @@ int main(int argc, char** argv) {
                     "folder to look for module libraries in (repeatable)");
 
   modhost::validate::ValidateOptions validate_options;
-  CLI::App* validate_app = app.add_subcommand(
-      "validate", "run conformance and stress checks against a module library");
-  validate_app->add_option("LIB", validate_options.library_path, "module library path")
-      ->required();
+  CLI::App* validate_app =
+      app.add_subcommand("validate", "run conformance and stress checks against a module library");
+  validate_app->add_option("LIB", validate_options.library_path, "module library path")->required();
   validate_app->add_option("--strictness", validate_options.strictness,
                            "1 to 10: how many cases each check runs (default 5)");
   CLI::Option* seed_option =
       validate_app->add_option("--seed", validate_options.seed, "seed of the random cases");
   validate_app->add_option("--only", validate_options.only, "run only this check");
+  validate_app->add_option("--feed", validate_options.feeds,
+                           "a library whose integer outputs feed the integer inputs of the same "
+                           "name (repeatable), e.g. a table generator for its oscillator");
 
   modhost::PlotOptions plot_options;
   CLI::App* plot = app.add_subcommand(

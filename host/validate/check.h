@@ -37,6 +37,9 @@ struct CheckContext {
   std::string library_path;
   int32_t strictness = 5;  // 1 .. 10
   uint32_t seed = 0;       // the run's seed; every case derives its own from it
+  // Libraries whose integer outputs feed the module's integer inputs of the
+  // same name (a table link between two modules).
+  std::vector<std::string> feeds;
 };
 
 // One line of the printed table.

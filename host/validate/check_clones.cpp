@@ -38,7 +38,7 @@ CaseResult CloneRun(const CheckContext& context, int32_t index, bool poke) {
   CaseResult result;
   const uint32_t seed = CaseSeed(context.seed, "clones", index);
   Random random(seed);
-  RigOptions options;
+  RigOptions options = BaseRig(context);
   options.objects = CLONES;
   options.block_size = random.Pick(std::vector<int32_t>{17, 64, 256});
   result.figure = std::to_string(CLONES) + " clones, block " + std::to_string(options.block_size);
@@ -136,7 +136,7 @@ CaseResult SleepRun(const CheckContext& context, int32_t index, bool honour) {
   CaseResult result;
   const uint32_t seed = CaseSeed(context.seed, "sleep", index);
   Random random(seed);
-  RigOptions options;
+  RigOptions options = BaseRig(context);
   options.block_size = random.Pick(std::vector<int32_t>{17, 64, 256});
   result.figure = "block " + std::to_string(options.block_size);
   Rig rig(LoadForCase(context), options);

@@ -19,6 +19,7 @@ CheckResult CheckEvents(const CheckContext& context) {
   const auto results =
       RunCases(static_cast<int32_t>(intervals.size()) + random_cases, [&](int32_t index) {
         StreamPlan plan;
+        plan.rig = BaseRig(context);
         plan.seed = CaseSeed(context.seed, "events", index);
         Random random(plan.seed);
         plan.rig.block_size = random.Pick(std::vector<int32_t>{17, 64, 256, 1024});

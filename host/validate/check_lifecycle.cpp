@@ -30,23 +30,23 @@ CheckResult CheckLifecycle(const CheckContext& context) {
     Random random(CaseSeed(context.seed, "lifecycle", which));
     switch (which) {
       case 0:
-        for (int32_t k = 0; k < repeats; ++k) Rig rig(library, RigOptions());
+        for (int32_t k = 0; k < repeats; ++k) Rig rig(library, BaseRig(context));
         break;
       case 1:
         for (int32_t k = 0; k < repeats; ++k) {
-          Rig rig(library, RigOptions());
+          Rig rig(library, BaseRig(context));
           rig.Open(k % 2 == 0);
         }
         break;
       case 2:
         for (int32_t k = 0; k < repeats; ++k) {
-          Rig rig(library, RigOptions());
+          Rig rig(library, BaseRig(context));
           rig.Open();
           RunBlocks(rig, random, 1 + k % 3);
         }
         break;
       case 3: {
-        RigOptions options;
+        RigOptions options = BaseRig(context);
         options.objects = 4 + repeats;
         Rig rig(library, options);
         for (int32_t k = 0; k < rig.Objects(); ++k) rig.Open(k, true);
@@ -57,7 +57,7 @@ CheckResult CheckLifecycle(const CheckContext& context) {
       }
       case 4:
         for (int32_t k = 0; k < repeats; ++k) {
-          RigOptions options;
+          RigOptions options = BaseRig(context);
           options.sample_rate = random.Pick(SampleRates());
           options.block_size = 64 << random.Below(4);
           Rig rig(library, options);

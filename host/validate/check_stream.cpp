@@ -26,6 +26,7 @@ std::string Setting(const RigOptions& options) {
 // Blocks from 10 up: block size 1 is the rates check's own.
 StreamPlan RandomPlan(const CheckContext& context, const char* check, int32_t index) {
   StreamPlan plan;
+  plan.rig = BaseRig(context);
   plan.seed = CaseSeed(context.seed, check, index);
   Random random(plan.seed);
   plan.rig.sample_rate = index == 0 ? 44100.0f : random.Pick(SampleRates());
@@ -65,6 +66,7 @@ CheckResult CheckRates(const CheckContext& context) {
   int64_t samples = 0;
   const auto results = RunCases(static_cast<int32_t>(combos.size()), [&](int32_t index) {
     StreamPlan plan;
+    plan.rig = BaseRig(context);
     plan.seed = CaseSeed(context.seed, "rates", index);
     plan.rig.sample_rate = combos[index].first;
     plan.rig.block_size = combos[index].second;

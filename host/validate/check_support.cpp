@@ -57,6 +57,12 @@ void Expect(CaseResult& result, const Tally& tally) {
               (tally.count > 1 ? " (" + std::to_string(tally.count) + " times)" : ""));
 }
 
+RigOptions BaseRig(const CheckContext& context) {
+  RigOptions options;
+  options.feeds = context.feeds;
+  return options;
+}
+
 const std::vector<float>& SampleRates() {
   static const std::vector<float> rates = {8000.0f,  11025.0f, 12345.678f, 22050.0f, 44100.0f,
                                            48000.0f, 96000.0f, 192000.0f,  384000.0f};

@@ -29,6 +29,9 @@ CheckResult Summarise(const std::string& id, const std::vector<CaseResult>& resu
 // Fails the case with what the tally saw first.
 void Expect(CaseResult& result, const Tally& tally);
 
+// Rig settings every case starts from (the feeds of the run).
+RigOptions BaseRig(const CheckContext& context);
+
 // The sample rates and block sizes the validator runs at.
 const std::vector<float>& SampleRates();
 const std::vector<int32_t>& BlockSizes();

@@ -106,7 +106,7 @@ CheckResult CheckText(const CheckContext& context) {
             load[pin] = PinValue(MakeText(kind, random, fresh.at(pin).text));
           }
           // Straight to the DSP object too, between process calls.
-          Rig rig(library, RigOptions());
+          Rig rig(library, BaseRig(context));
           rig.Open();
           Stimulator stimulator(rig, random.Next(), StimulusOptions());
           for (int32_t block = 0; block < 4; ++block) {

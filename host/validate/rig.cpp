@@ -52,6 +52,61 @@ Rig::Rig(std::shared_ptr<ModuleLibrary> library, const RigOptions& options)
       WriteVariable(object, pin);
     }
   }
+  for (const auto& path : options.feeds) Feed(path);
+}
+
+void Rig::Feed(const std::string& path) {
+  RigOptions options = m_options;
+  options.objects = 1;
+  options.feeds.clear();
+  auto feeder = std::make_unique<Rig>(ModuleLibrary::Load(path), options);
+  // Its outputs take their values when it opens, as a host opens it first.
+  feeder->Open(false);
+  bool used = false;
+  for (const auto& input : m_pins) {
+    if (!input.IsInput() || input.datatype != DT_INT) continue;
+    for (const auto& output : feeder->Pins()) {
+      if (!output.IsOutput() || output.datatype != DT_INT || output.name != input.name) continue;
+      const RawValue value = feeder->ReadOutput(0, output.dsp_index);
+      for (auto& object : m_objects) {
+        object.pins[input.dsp_index].connected = true;
+        object.pins[input.dsp_index].value = value;
+        WriteVariable(object, input.dsp_index);
+      }
+      used = true;
+    }
+  }
+  if (used) m_feeders.push_back(std::move(feeder));
+}
+
+RawValue Rig::ReadOutput(int32_t who, int32_t pin) const {
+  const PinState& state = m_objects[who].pins[pin];
+  RawValue value = state.value;
+  const void* variable = state.declaration.variable_address;
+  if (!variable) return value;
+  switch (state.declaration.datatype) {
+    case DT_ENUM:
+      value.i = *static_cast<const int16_t*>(variable);
+      break;
+    case DT_INT:
+      value.i = *static_cast<const int32_t*>(variable);
+      break;
+    case DT_FLOAT:
+      value.f = *static_cast<const float*>(variable);
+      break;
+    default:
+      break;
+  }
+  return value;
+}
+
+std::vector<int32_t> Rig::ConnectedPins() const {
+  std::vector<int32_t> pins;
+  if (m_objects.empty()) return pins;
+  for (int32_t pin = 0; pin < static_cast<int32_t>(m_objects[0].pins.size()); ++pin) {
+    if (m_objects[0].pins[pin].connected) pins.push_back(pin);
+  }
+  return pins;
 }
 
 Rig::~Rig() {
@@ -127,7 +182,7 @@ int32_t Rig::Answer(int32_t who, int32_t opcode, int32_t index, int32_t value, v
       return 0;
     }
     case HOST_PIN_CONNECTED:
-      return 0;
+      return valid_pin && object.pins[index].connected ? 1 : 0;
     case HOST_SAMPLE_CLOCK:
       return m_clock;
     case HOST_PIN_BUFFER:
@@ -229,8 +284,12 @@ void Rig::BeginBlock() {
     }
     if (object.honour_sleep && object.sleeping) continue;
     for (auto& pin : object.pins) {
+      // The block's last sample keeps what the previous block left there:
+      // a module may hold it (repeat the last sample it wrote).
       if (pin.declaration.datatype == DT_FSAMPLE && pin.declaration.IsOutput() && !pin.constant) {
-        pin.buffer.FillBits(UNWRITTEN_BITS);
+        float* data = pin.buffer.Data();
+        const float tag = FromBits(UNWRITTEN_BITS);
+        for (int32_t k = 0; k + 1 < pin.buffer.Size(); ++k) data[k] = tag;
       }
     }
   }

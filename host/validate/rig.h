@@ -25,6 +25,9 @@ struct RigOptions {
   int32_t block_size = 256;
   int32_t host_version = DEFAULT_HOST_VERSION;
   int32_t objects = 1;  // all in one clone group
+  // Libraries whose integer outputs feed the integer inputs of the same
+  // name: one object each, opened with the rig's objects and connected.
+  std::vector<std::string> feeds;
 };
 
 // How often one kind of fault was seen, and where first.
@@ -103,6 +106,11 @@ class Rig {
   void Process(int32_t object, int32_t start, int32_t count);
   void ProcessAll(int32_t start, int32_t count);
 
+  // A non-audio output's value as the module's variable holds it.
+  RawValue ReadOutput(int32_t object, int32_t pin) const;
+  // Inputs fed by another module's output.
+  std::vector<int32_t> ConnectedPins() const;
+
   const Findings& Found() const { return m_findings; }
   // FNV-1a of every output sample an object wrote and every status it sent.
   uint64_t Digest(int32_t object) const { return m_objects[object].digest; }
@@ -115,6 +123,7 @@ class Rig {
     std::vector<char> text;
     std::vector<float> before;
     int32_t status = PS_STATIC;  // inputs: the last status delivered
+    bool connected = false;      // inputs fed by another module
     // Outputs: whether the module has sent a status for it yet, and whether
     // the last one said constant (then the buffer keeps its contents between
     // blocks, as a host keeps a static output's buffer, and the module may
@@ -147,8 +156,11 @@ class Rig {
   void CheckCall(int32_t object, int32_t start, int32_t count);
   std::string Where(int32_t object, int32_t pin, int32_t offset) const;
 
+  void Feed(const std::string& path);
+
   std::shared_ptr<ModuleLibrary> m_library;
   RigOptions m_options;
+  std::vector<std::unique_ptr<Rig>> m_feeders;
   std::vector<PinDeclaration> m_pins;
   std::vector<Object> m_objects;
   int32_t m_block_start = 0;

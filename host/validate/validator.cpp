@@ -30,6 +30,7 @@ namespace {
 std::string Replay(const ValidateOptions& options, uint32_t seed, const std::string& id) {
   std::ostringstream text;
   text << "modhost validate " << options.library_path << " --seed " << seed;
+  for (const auto& feed : options.feeds) text << " --feed " << feed;
   if (options.strictness != 5) text << " --strictness " << options.strictness;
   text << " --only " << id;
   return text.str();
@@ -60,9 +61,11 @@ Report Validate(const ValidateOptions& options, std::ostream* out) {
   context.library_path = options.library_path;
   context.strictness = options.strictness;
   context.seed = report.seed;
+  context.feeds = options.feeds;
   if (out) {
-    *out << "validating " << options.library_path << "\n"
-         << "seed " << report.seed << ", strictness " << options.strictness
+    *out << "validating " << options.library_path << "\n";
+    for (const auto& feed : options.feeds) *out << "fed by " << feed << "\n";
+    *out << "seed " << report.seed << ", strictness " << options.strictness
          << (CasesIsolated() ? "" : ", cases not isolated on this build") << "\n";
     out->flush();
   }

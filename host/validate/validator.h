@@ -16,8 +16,9 @@ struct ValidateOptions {
   std::string library_path;
   int32_t strictness = 5;
   uint32_t seed = 0;
-  bool seed_given = false;  // otherwise a fresh seed is drawn and printed
-  std::string only;         // one check id, or all
+  bool seed_given = false;         // otherwise a fresh seed is drawn and printed
+  std::string only;                // one check id, or all
+  std::vector<std::string> feeds;  // libraries feeding integer inputs (CheckContext)
 };
 
 struct Report {
