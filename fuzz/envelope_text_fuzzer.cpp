@@ -45,13 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const EnvelopeText encoded = EncodeEnvelope(d);
     Check(std::strlen(encoded.c_str()) == static_cast<size_t>(EnvelopeText::SIZE));
     Check(DecodeEnvelope(encoded.c_str(), bytes, again));
-    // The stage count and AMP mode travel as 7 bits.
-    Check(again.active_stages == (d.active_stages & 0x7F));
-    again.active_stages = d.active_stages;
-    if (bytes == EnvelopeText::SIZE) {
-      Check(again.amp_mode == (d.amp_mode & 0x7F));
-      again.amp_mode = d.amp_mode;
-    }
     Check(SameBits(again, d, bytes == EnvelopeText::SIZE));
 
     MakePlayable(d);
