@@ -31,6 +31,7 @@ std::string Replace(std::string text, const std::string& key, const std::string&
 // Every kind of entry a patch can hold.
 std::string FullPatch() {
   return Replace(Replace(Replace(R"({
+  "description": "every kind of entry",
   "sample_rate": 48000,
   "block_size": 32,
   "host_version": 200000,
@@ -55,7 +56,7 @@ std::string FullPatch() {
     {"sample": 200, "gate": "off", "group": "v", "voice": 1},
     {"sample": 210, "reset": "rec", "kind": "module", "index": 3}
   ],
-  "render": {"duration": 0.01, "outputs": ["relay.Audio Out", ["rec", "Out"]], "wav": "out.wav", "format": "pcm24"}
+  "render": {"duration": 0.01, "outputs": ["relay.Audio Out", ["rec", "Out"]], "wav": "out.wav", "format": "pcm24", "gain": 0.5}
 })",
                                  "@REC@", FX_RECORDER),
                          "@GUI@", FX_GUI_PAIR),
@@ -68,6 +69,8 @@ TEST(Patch, ASavedPatchReloadsToTheSameState) {
   Patch first;
   const PatchFile loaded = LoadPatch(first, WithRepeater(FullPatch()));
   EXPECT_EQ(loaded.render.samples, 480);
+  EXPECT_EQ(loaded.description, "every kind of entry");
+  EXPECT_EQ(loaded.render.gain, 0.5);
   EXPECT_EQ(first.Timeline()[0].event.clock, 48) << "seconds at the patch's rate";
   const std::string saved = SavePatch(first, loaded);
 
@@ -186,6 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadPatch{"enum_text",
                  Rec(R"("timeline": [{"sample": 0, "set": "rec.Choice", "value": "Max"}])"),
                  "\"Max\" is not one of \"Low,Mid,High\""},
+        BadPatch{"gain_as_text", Rec(R"("render": {"gain": "loud"})"),
+                 "render: \"gain\" must be a number"},
+        BadPatch{"description_as_number", R"({"description": 5})",
+                 "description: \"description\" must be a text"},
         BadPatch{"negative_duration", Rec(R"("render": {"duration": -1})"),
                  "\"duration\" must not be negative"},
         BadPatch{"negative_time",
@@ -266,6 +273,22 @@ TEST_F(WavFiles, RenderWritesTheOutputsAndReadsAnInputFile) {
           << format << " sample " << k;
     }
   }
+
+  // The render gain scales what is written, not what the modules see.
+  std::ofstream(Temp("gain.json")) << Replace(R"({
+    "sample_rate": 48000, "block_size": 64,
+    "modules": [{"name": "relay", "library": "@RELAY@"}],
+    "inputs": [{"wav": "ramp_in.wav", "to": "relay.Audio In"}],
+    "render": {"samples": 300, "outputs": ["relay.Audio Out"], "wav": "gain_out.wav", "gain": -2}
+  })",
+                                              "@RELAY@", FX_RELAY);
+  std::ostringstream summary;
+  modhost::RenderOptions options;
+  options.patch_path = Temp("gain.json");
+  modhost::RenderPatch(options, summary);
+  const modhost::WavData wav = modhost::ReadWav(Temp("gain_out.wav"));
+  ASSERT_EQ(wav.frames, 300u);
+  for (size_t k = 0; k < 300; ++k) ASSERT_EQ(wav.samples[k], -2.0f * ramp[k]) << k;
 }
 
 TEST(Patch, RenderOnWindowsSaysWavNeedsTheLinuxBuild) {
