@@ -59,6 +59,13 @@ double Number(const json& value, const std::string& field) {
   return number;
 }
 
+// A level or time as shown, stored as the module keeps it: a 32-bit float.
+float Stored(const json& value, const std::string& field) {
+  const float stored = StoredOf(Number(value, field));
+  if (!std::isfinite(stored)) Fail(field, "is too large");
+  return stored;
+}
+
 int32_t Whole(const json& value, const std::string& field, int32_t low, int32_t high) {
   const double number = Number(value, field);
   if (number != std::floor(number) || number < low || number > high) {
@@ -131,10 +138,9 @@ void ReadStages(const json& stages, EnvelopeData& d) {
     OnlyKeys(stage, where, {"level", "time", "shape"});
     if (!stage.contains("level")) Fail(where, "missing \"level\"");
     if (!stage.contains("time")) Fail(where, "missing \"time\"");
-    d.level[k] = StoredOf(Number(stage.at("level"), where + " \"level\""));
-    const double time = Number(stage.at("time"), where + " \"time\"");
-    if (time < 0.0) Fail(where + " \"time\"", "must not be negative");
-    d.time[k] = StoredOf(time);
+    d.level[k] = Stored(stage.at("level"), where + " \"level\"");
+    d.time[k] = Stored(stage.at("time"), where + " \"time\"");
+    if (d.time[k] < 0.0f) Fail(where + " \"time\"", "must not be negative");
     d.shape[k] = static_cast<int16_t>(
         stage.contains("shape") ? ShapeOf(stage.at("shape"), where + " \"shape\"") : SHAPE_LINEAR);
   }
@@ -182,8 +188,7 @@ std::string EnvelopeTextOf(const json& e) {
   EnvelopeData d{};
   if (!e.contains("stages")) Fail("", "missing \"stages\"");
   ReadStages(e.at("stages"), d);
-  d.start_level =
-      e.contains("start_level") ? StoredOf(Number(e.at("start_level"), "\"start_level\"")) : 0.0f;
+  d.start_level = e.contains("start_level") ? Stored(e.at("start_level"), "\"start_level\"") : 0.0f;
   d.active_stages = e.contains("active_stages")
                         ? Whole(e.at("active_stages"), "\"active_stages\"", 1, ENV_STAGES)
                         : static_cast<int32_t>(e.at("stages").size());
@@ -194,10 +199,8 @@ std::string EnvelopeTextOf(const json& e) {
                       ? Node(e.at("repeat"), "\"repeat\"", REPEAT_START, ENV_STAGES - 2, true)
                       : NODE_OFF;
   d.amp_mode = e.contains("amp_mode") ? AmpOf(e.at("amp_mode")) : 0;
-  d.min_level =
-      e.contains("min_level") ? StoredOf(Number(e.at("min_level"), "\"min_level\"")) : 0.0f;
-  d.max_level =
-      e.contains("max_level") ? StoredOf(Number(e.at("max_level"), "\"max_level\"")) : 1.0f;
+  d.min_level = e.contains("min_level") ? Stored(e.at("min_level"), "\"min_level\"") : 0.0f;
+  d.max_level = e.contains("max_level") ? Stored(e.at("max_level"), "\"max_level\"") : 1.0f;
   return EncodeEnvelope(d).c_str();
 }
 
