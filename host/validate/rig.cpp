@@ -219,7 +219,8 @@ int32_t Rig::Answer(int32_t who, int32_t opcode, int32_t index, int32_t value, v
 void Rig::WriteVariable(Object& object, int32_t pin) {
   PinState& state = object.pins[pin];
   void* variable = state.declaration.variable_address;
-  if (!variable) return;
+  // A closed object's variables went with it.
+  if (!variable || !object.record) return;
   switch (state.declaration.datatype) {
     case DT_FSAMPLE:
       *static_cast<float**>(variable) = state.buffer.Data();
