@@ -279,8 +279,10 @@ void GuiModule::OnTotalTimePin(float value) {
 // in every field.
 void GuiModule::OnCopyPin(int32_t value) {
   m_saved_env = m_env_index;
+  // OFF (0) and values no list entry has copy nothing; tested before the
+  // subtraction, which the least integer would overflow.
+  if (value < 1 || value > ENV_COUNT) return;
   const int32_t n = value - 1;
-  if (n < 0 || n >= ENV_COUNT) return;
   m_env_index = n;
   m_drag_node = m_selected_node = -1;
   Load(n);

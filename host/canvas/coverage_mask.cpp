@@ -52,10 +52,18 @@ void CoverageMask::FillPolygon(const std::vector<PointF>& points, bool anti_alia
     max_y = std::max(max_y, p.y);
   }
   const int32_t grid = anti_alias ? AA_GRID : 1;
-  const int32_t row_first = std::max(0, static_cast<int32_t>(std::floor(min_y)));
-  const int32_t row_last = std::min(m_height - 1, static_cast<int32_t>(std::ceil(max_y)));
-  const int32_t col_first = std::max(0, static_cast<int32_t>(std::floor(min_x)));
-  const int32_t col_last = std::min(m_width - 1, static_cast<int32_t>(std::ceil(max_x)));
+  // Limited to just outside the surface first: a coordinate far off it
+  // does not fit an integer.
+  const float top = -1.0f, bottom = static_cast<float>(m_height);
+  const float left = -1.0f, right = static_cast<float>(m_width);
+  const int32_t row_first =
+      std::max(0, static_cast<int32_t>(std::floor(std::clamp(min_y, top, bottom))));
+  const int32_t row_last =
+      std::min(m_height - 1, static_cast<int32_t>(std::ceil(std::clamp(max_y, top, bottom))));
+  const int32_t col_first =
+      std::max(0, static_cast<int32_t>(std::floor(std::clamp(min_x, left, right))));
+  const int32_t col_last =
+      std::min(m_width - 1, static_cast<int32_t>(std::ceil(std::clamp(max_x, left, right))));
   if (row_first > row_last || col_first > col_last) return;
   const float per_sample = 1.0f / static_cast<float>(grid * grid);
   const size_t n = points.size();
