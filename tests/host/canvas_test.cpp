@@ -168,6 +168,16 @@ TEST_F(CanvasTest, EvenOddPolygonLeavesTheInnerRingEmpty) {
   EXPECT_EQ(At(25, 12), WHITE);
 }
 
+// A polygon reaching far beyond the surface fills what lies on it.
+TEST_F(CanvasTest, PolygonFarOffTheSurfaceFillsItsVisiblePart) {
+  const GfxPoint far[] = {
+      {-2000000000, 10}, {2000000000, 10}, {2000000000, 2000000000}, {-2000000000, 2000000000}};
+  EXPECT_EQ(t->gdip_fill_polygon(t, graphics, Solid(RED), far, 4, GFX_FILL_ALTERNATE), GFX_OK);
+  EXPECT_EQ(At(0, 9), WHITE);
+  EXPECT_EQ(At(0, 11), RED);
+  EXPECT_EQ(At(39, 29), RED);
+}
+
 TEST_F(CanvasTest, GradientTileFlipMirrorsBeyondItsEnd) {
   // Red at x 0, blue at x 10, mirrored: blue again at 10, red at 20.
   const GfxPoint from{0, 0}, to{10, 0};
