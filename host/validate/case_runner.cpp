@@ -148,7 +148,8 @@ CaseResult RunCase(const std::function<CaseResult()>& body, double seconds) {
                 strsignal(WTERMSIG(status)) + ")");
   } else {
     result.Fail("the case's process ended without an answer (exit status " +
-                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+                "; a sanitizer's report is on stderr)");
   }
   return result;
 }

@@ -2,7 +2,6 @@
 // that crashes, hangs or throws fails without taking the validator along.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <stdexcept>
 
 #include "validate/case_runner.h"
@@ -58,12 +57,13 @@ TEST_F(CaseRunner, CrashHangAndThrowFailTheCase) {
     const char* says;
   };
   const Case cases[] = {
-      {"crash",
+      // A trap, not a raised SIGSEGV, which a sanitizer would catch and report.
+      {"trap",
        [] {
-         std::raise(SIGSEGV);
+         __builtin_trap();
          return CaseResult();
        },
-       10.0, "crashed: signal 11"},
+       10.0, "crashed: signal 4"},
       {"abort",
        [] {
          std::abort();
