@@ -33,7 +33,9 @@ void Module::SettleTest(int32_t count) {
     if (!(std::fabs(m_output[j] - r) <= SVF_SETTLE_TOLERANCE)) return;
   }
   SetProcessFunction(ProcessOf<&Module::ProcessHold>());
-  TransmitOutput(SampleClock() + count, PS_ONE_CHANGE);
+  // The clock counts modulo 2^32: add without signed overflow near the wrap.
+  const uint32_t end = static_cast<uint32_t>(SampleClock()) + static_cast<uint32_t>(count);
+  TransmitOutput(static_cast<int32_t>(end), PS_ONE_CHANGE);
 }
 
 void Module::ProcessBypass(int32_t start, int32_t count) {

@@ -104,6 +104,47 @@ TEST_P(StartClocks, TheAudioChangeIsReadAtItsOwnSample) {
 INSTANTIATE_TEST_SUITE_P(Host, StartClocks,
                          ::testing::Values(0x7FFFFFF8, 0x7FFFFFF0 - BLOCK, -20, 12345));
 
+// Real modules compute clocks of their own (the filter announces when its
+// output settles, the envelope counts its stages): across the wrap they must
+// play what they play from 0, with no signed overflow on the way.
+struct ModuleCase {
+  const char* library;
+  const char* input;
+  const char* output;
+};
+
+std::vector<float> PlayFrom(const ModuleCase& c, int32_t start) {
+  Engine host;
+  host.SetBlockSize(BLOCK);
+  host.SetStartClock(start);
+  host.AddModule(c.library, "m");
+  host.Record("m", c.output);
+  host.SetAt(start, "m", "Active", 1);
+  host.SetAt(ClockAdd(start, 3), "m", c.input, 1.0);
+  host.SetAt(ClockAdd(start, 70), "m", c.input, 0.0);
+  host.Run(8 * SAMPLES);
+  return host.Recorded("m", c.output);
+}
+
+TEST(ClockWrap, ModulesPlayAcrossTheWrapAsFromZero) {
+  const ModuleCase cases[] = {
+      {SVF_CASCADE_LIB, "Audio_in", "Out"},
+      {ENVELOPE_EDITOR_LIB, "Gate/Trigger", "Env.Out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.library);
+    const std::vector<float> reference = PlayFrom(c, 0);
+    ASSERT_NE(reference[100], 0.0f);  // the module plays at all
+    // The wrap lands at every point of the run in turn, so whichever process
+    // call a module does its clock arithmetic in straddles it once.
+    for (int32_t before = 1; before < 8 * SAMPLES; before += 3) {
+      SCOPED_TRACE(before);
+      EXPECT_EQ(PlayFrom(c, ClockAdd(0x7FFFFFFF, -before)), reference);
+      EXPECT_EQ(PlayFrom(c, -before), reference);
+    }
+  }
+}
+
 TEST(ClockWrap, NothingCanBeScheduledBeforeTheStartClock) {
   Engine host;
   host.AddModule(FX_RECORDER, "rec");
