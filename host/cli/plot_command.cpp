@@ -5,7 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "cli/spectrum.h"
+#include "cli/magnitude_spectrum.h"
 #include "curve_shapes.h"
 #include "engine/engine.h"
 #include "engine/host_error.h"

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/magnitude_spectrum.h"
 #include "cli/plot_command.h"
-#include "cli/spectrum.h"
 #include "engine/host_error.h"
 
 using modhost::FilterSetting;
@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Host, FilterResponse,
                                            ResponseCase{"notch_1", {3, 1, 4.0, 2.0, true}},
                                            ResponseCase{"peak_a_3_manual", {4, 3, 2.5, 3.0, false}},
                                            ResponseCase{"peak_b_8", {5, 8, 2.5, 5.0, true}},
-                                           ResponseCase{"lpf_8_top_of_band", {0, 8, 9.0, 0.0, true}}),
+                                           ResponseCase{"lpf_8_top_of_band",
+                                                        {0, 8, 9.0, 0.0, true}}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Spectrum, ASineReadsItsAmplitudeAtItsBin) {

@@ -1,4 +1,4 @@
-#include "cli/spectrum.h"
+#include "cli/magnitude_spectrum.h"
 
 #include <cmath>
 #include <complex>
