@@ -5,9 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "fake_host.h"
-#include "module.h"
 #include "peer_case.h"
+#include "svf_rig.h"
 
 #ifdef HAVE_FAUST
 #include "faust_base.h"
@@ -30,55 +29,13 @@ std::vector<float> Input() {
   return in;
 }
 
-// Our module opened on a fake host, its pins set as a host sets them, called
-// through the record's process entry.
-class OurFilter {
- public:
-  explicit OurFilter(int16_t cascade)
-      : input(Input()),
-        cutoff(BLOCK, CUTOFF),
-        resonance(BLOCK, RESONANCE),
-        output(BLOCK),
-        gate(BLOCK) {
-    host.pin_count = 10;
-    record = (new Module(&FakeHost::Callback, nullptr))->Record();
-    record->dispatcher(record, MOD_SET_BLOCK_SIZE, 0, BLOCK, nullptr, 0.0f);
-    float* buffers[10] = {input.data(), cutoff.data(), resonance.data(), output.data(),
-                          nullptr,      nullptr,       nullptr,          nullptr,
-                          nullptr,      gate.data()};
-    const int16_t values[10] = {0, 0, 0, 0, 0, cascade, 1, 1, 0, 0};
-    for (int32_t i = 0; i < 10; ++i) {
-      SEPinProperties p{};
-      record->dispatcher(record, MOD_GET_PIN_PROPERTIES, i, 0, &p, 0.0f);
-      if (p.datatype == DT_FSAMPLE)
-        *static_cast<float**>(p.variable_address) = buffers[i];
-      else
-        *static_cast<int16_t*>(p.variable_address) = values[i];
-    }
-    record->dispatcher(record, MOD_OPEN, 0, 0, nullptr, 0.0f);
-    for (int32_t pin = 0; pin < 10; ++pin) {
-      if (pin == Module::PIN_GATE) continue;
-      SETimedEvent e{0, EV_PIN_STATUS, pin == 0 ? PS_STREAMING : PS_STATIC, 0, pin};
-      record->event(record->object, &e);
-    }
-  }
-  ~OurFilter() { record->dispatcher(record, MOD_CLOSE, 0, 0, nullptr, 0.0f); }
-
-  void Block() {
-    record->process(record->object, 0, BLOCK);
-    PeerKeep(output.data());
-    host.Clear();
-  }
-
- private:
-  FakeHost host;
-  SEModuleRecord* record;
-  std::vector<float> input, cutoff, resonance, output, gate;
-};
-
 std::function<void()> Ours(int16_t cascade) {
-  auto filter = std::make_shared<OurFilter>(cascade);
-  return [filter] { filter->Block(); };
+  auto filter = std::make_shared<SvfRig>(cascade, Input(), std::vector<float>(BLOCK, CUTOFF),
+                                         RESONANCE, false);
+  return [filter] {
+    filter->Block();
+    PeerKeep(filter->output.data());
+  };
 }
 
 // The floor: the same recursion (double running values, float state and
