@@ -27,6 +27,9 @@
 int main(int argc, char** argv) {
   CLI::App app{"modhost: loads and runs audio plug-in modules"};
   app.require_subcommand(1);
+  // Options are written --name on every build: a path such as /tmp/x.dll,
+  // which Wine hands over as it is, is an argument, not a Windows switch.
+  app.allow_windows_style_options(false);
 
   std::string info_library;
   int32_t info_version = modhost::DEFAULT_HOST_VERSION;
