@@ -5,6 +5,7 @@
 #include <complex>
 #include <vector>
 
+#include "cli/fft.h"
 #include "osc_rig.h"
 
 namespace {
@@ -15,28 +16,7 @@ constexpr int32_t FFT_SIZE = 16384;
 constexpr int32_t BLOCK = 512;
 constexpr double RATE = 44100.0;
 
-// In-place iterative radix-2 transform.
-void Fft(std::vector<std::complex<double>>& x) {
-  const size_t n = x.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(x[i], x[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const std::complex<double> step = std::polar(1.0, -2.0 * PI / len);
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> w = 1.0;
-      for (size_t k = 0; k < len / 2; ++k, w *= step) {
-        const std::complex<double> a = x[i + k];
-        const std::complex<double> b = x[i + k + len / 2] * w;
-        x[i + k] = a + b;
-        x[i + k + len / 2] = a - b;
-      }
-    }
-  }
-}
+using modhost::Fft;
 
 TEST(FftCheck, FindsASineInItsBin) {
   std::vector<std::complex<double>> x(64);
