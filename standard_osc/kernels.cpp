@@ -6,6 +6,7 @@
 
 #include "oscillator.h"
 #include "pitch.h"
+#include "pitch_increments.h"
 #include "render_loops.h"
 
 namespace {
@@ -66,7 +67,7 @@ void Module::ProcessBlockPitch(int32_t start, int32_t count) {
   const double step = m_phase_streaming && !pulse ? inc : inc * CYCLE;
   m_phase = RenderCall(
       table, pulse, m_phase_streaming != 0, m_phase, width, out, count,
-      [step](int32_t) { return step; }, count * std::fabs(step), CYCLE);
+      [step](int32_t) { return step; }, count * std::fabs(step), step >= 0.0, CYCLE);
 }
 
 void Module::ProcessSamplePitch(int32_t start, int32_t count) {
@@ -81,31 +82,18 @@ void Module::ProcessSamplePitch(int32_t start, int32_t count) {
   const double scale = pulse ? CYCLE : 1.0;
 
   // The increments go to the internal pin's buffer from its start, in a pass
-  // of their own: the conversion's long latency then overlaps from sample to
-  // sample instead of delaying every table read. The pass also sums their
-  // magnitudes, which bounds how far the position can travel.
+  // of their own: converted several at a time, before the loop that adds
+  // them up one after another.
   float* inc = m_increment_buffer;
-  float travel = 0.0f;
-  if (m_pitch_mode != PITCH_MODE_OCT) {
-    const double factor = m_linear_factor;
-    for (int32_t k = 0; k < count; ++k) {
-      inc[k] = static_cast<float>((pitch[k] + adjust[k]) * factor * scale);
-      travel += std::fabs(inc[k]);
-    }
-  } else {
-    const FineStep* fine = g_pitch_tables.fine_doubles;
-    const double* octave = g_pitch_tables.octave_doubles + OCTAVE_RANGE;
-    for (int32_t k = 0; k < count; ++k) {
-      inc[k] = static_cast<float>(
-          OctaveIncrement<Rounding::DOWN>(pitch[k] + adjust[k], fine, octave) * scale);
-      travel += std::fabs(inc[k]);
-    }
-  }
+  const IncrementSpan span =
+      m_pitch_mode != PITCH_MODE_OCT
+          ? LinearIncrements(pitch, adjust, inc, count, m_linear_factor, scale)
+          : OctaveIncrementsDown(pitch, adjust, inc, count, scale);
   if (table == nullptr) return Silence(out, count);
 
   m_phase = RenderCall(
       table, pulse, m_phase_streaming != 0, m_phase, width, out, count,
-      [inc](int32_t k) { return inc[k]; }, travel, 1.0);
+      [inc](int32_t k) { return inc[k]; }, span.travel, span.forward, 1.0);
 }
 
 template <class EdgePhase>

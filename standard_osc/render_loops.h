@@ -1,8 +1,9 @@
 // The oscillator's sample loops, shared by the block-pitch and the
-// sample-pitch kernels. Each loop comes in two versions: the checked one
-// reads through Lookup, which brings any position back into the 32-bit range
-// first; the other reads through LookupInRange and runs when a bound taken
-// once per call shows that no position of the call can leave that range.
+// sample-pitch kernels. Each loop comes in versions by what a bound taken once
+// per call shows of its positions: the checked one reads through Lookup,
+// which brings any position back into the 32-bit range first; inside that
+// range LookupInRange needs no check; and positions that also never go below
+// zero floor by truncation alone.
 #pragma once
 
 #include <cmath>
@@ -18,12 +19,16 @@ constexpr double CYCLE = TABLE_CYCLE;
 // absorbs the rounding of a call's running sum.
 constexpr double SAFE_POSITION = 1073741824.0;  // 2^30
 
-template <bool CHECKED>
+enum class Reach { ANY, INT32, FORWARD };
+
+template <Reach REACH>
 inline double Read(const float* table, double position) {
-  if constexpr (CHECKED) {
+  if constexpr (REACH == Reach::ANY) {
     return Lookup(table, position);
-  } else {
+  } else if constexpr (REACH == Reach::INT32) {
     return LookupInRange(table, position);
+  } else {
+    return LookupNonNegative(table, position);
   }
 }
 
@@ -50,67 +55,71 @@ inline bool AllBelowTwoToTwenty(const float* v, int32_t count) {
 
 // Pulse: the waveform at the width ahead of the position minus the waveform
 // at the position. Positions in table samples; returns the position after.
-template <bool CHECKED, class Step>
+template <Reach REACH, class Step>
 inline double RenderPulse(const float* table, const float* width, float* out, int32_t count,
                           double q, Step step) {
   for (int32_t k = 0; k < count; ++k) {
-    out[k] =
-        static_cast<float>(Read<CHECKED>(table, width[k] * CYCLE + q) - Read<CHECKED>(table, q));
+    out[k] = static_cast<float>(Read<REACH>(table, width[k] * CYCLE + q) - Read<REACH>(table, q));
     q += step(k);
   }
   return q;
 }
 
 // Phase modulation: the width added to the phase (in cycles) per sample.
-template <bool CHECKED, class Step>
+template <Reach REACH, class Step>
 inline double RenderModulated(const float* table, const float* width, float* out, int32_t count,
                               double p, Step step) {
   for (int32_t k = 0; k < count; ++k) {
-    out[k] = static_cast<float>(Read<CHECKED>(table, (width[k] + p) * CYCLE));
+    out[k] = static_cast<float>(Read<REACH>(table, (width[k] + p) * CYCLE));
     p += step(k);
   }
   return p;
 }
 
 // A constant offset, already in x; x times unit is the table position.
-template <bool CHECKED, class Step>
+template <Reach REACH, class Step>
 inline double RenderOffset(const float* table, float* out, int32_t count, double x, double unit,
                            Step step) {
   for (int32_t k = 0; k < count; ++k) {
-    out[k] = static_cast<float>(Read<CHECKED>(table, x * unit));
+    out[k] = static_cast<float>(Read<REACH>(table, x * unit));
     x += step(k);
   }
   return x;
 }
 
 // One call of a table waveform from the stored phase; returns the phase
-// after it. step(k) is the k-th advance, at most largest_step in magnitude;
-// for pulses it is in table samples, otherwise in cycles, and in offset
-// units (1 or CYCLE) for a constant offset, whose running value is the phase
-// times offset_units.
+// after it. step(k) is the k-th advance; the advances' magnitudes sum to at
+// most travel, and none is negative or NaN when forward is set. For pulses
+// they are in table samples, otherwise in cycles, and in offset units (1 or
+// CYCLE) for a constant offset, whose running value is the phase times
+// offset_units.
 template <class Step>
 double RenderCall(const float* table, bool pulse, bool modulated, double phase, const float* width,
-                  float* out, int32_t count, Step step, double largest_step, double offset_units) {
-  const double travel = count * largest_step;
+                  float* out, int32_t count, Step step, double travel, bool forward,
+                  double offset_units) {
   if (pulse) {
     const double q = phase * CYCLE;
     const bool safe = std::fabs(q) + travel < SAFE_POSITION && AllBelowTwoToTwenty(width, count);
-    const double end = safe ? RenderPulse<false>(table, width, out, count, q, step)
-                            : RenderPulse<true>(table, width, out, count, q, step);
+    const double end = safe ? RenderPulse<Reach::INT32>(table, width, out, count, q, step)
+                            : RenderPulse<Reach::ANY>(table, width, out, count, q, step);
     return Fraction(end / CYCLE);
   }
   if (modulated) {
     const bool safe =
         (std::fabs(phase) + travel) * CYCLE < SAFE_POSITION && AllBelowTwoToTwenty(width, count);
-    const double end = safe ? RenderModulated<false>(table, width, out, count, phase, step)
-                            : RenderModulated<true>(table, width, out, count, phase, step);
+    const double end = safe ? RenderModulated<Reach::INT32>(table, width, out, count, phase, step)
+                            : RenderModulated<Reach::ANY>(table, width, out, count, phase, step);
     return Fraction(end);
   }
   const double w = width[0];
   const double x = (phase + w) * offset_units;
   const double unit = CYCLE / offset_units;
-  const bool safe = (std::fabs(x) + travel) * unit < SAFE_POSITION;
-  const double end = safe ? RenderOffset<false>(table, out, count, x, unit, step)
-                          : RenderOffset<true>(table, out, count, x, unit, step);
+  double end;
+  if (!((std::fabs(x) + travel) * unit < SAFE_POSITION))
+    end = RenderOffset<Reach::ANY>(table, out, count, x, unit, step);
+  else if (forward && x >= 0.0)
+    end = RenderOffset<Reach::FORWARD>(table, out, count, x, unit, step);
+  else
+    end = RenderOffset<Reach::INT32>(table, out, count, x, unit, step);
   return Fraction(end / offset_units - w);
 }

@@ -29,6 +29,16 @@ inline double LookupInRange(const float* table, double position) {
   return a + f * (table[j + 1] - a);
 }
 
+// For positions known to lie in 0 <= position < 2^31, where truncation is
+// the floor.
+inline double LookupNonNegative(const float* table, double position) {
+  const int32_t i = static_cast<int32_t>(position);
+  const double f = position - i;
+  const int32_t j = i & TABLE_MASK;
+  const double a = table[j];
+  return a + f * (table[j + 1] - a);
+}
+
 inline double Lookup(const float* table, double position) {
   if (!(std::fabs(position) < 2147483648.0)) position = WithinOneCycle(position);
   return LookupInRange(table, position);

@@ -1,0 +1,181 @@
+// The call-wide pitch conversions against the one-sample ones they stand for,
+// bit for bit, and the bound they report.
+#include "pitch_increments.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "pitch.h"
+
+namespace {
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
+constexpr double CYCLE = 1024.0;
+
+float FromBits(uint32_t bits) {
+  float v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+uint32_t Bits(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+// Pitches that reach every branch of the conversion: a spread over all bit
+// patterns (NaNs, infinities, subnormals, both signs), both sides of step
+// and octave edges and of the tables' ends, and ordinary musical pitches.
+std::vector<float> Pitches() {
+  std::vector<float> v;
+  for (uint64_t bits = 0; bits < (1ull << 32); bits += 65521) v.push_back(FromBits(bits));
+  for (int32_t g : {-7681, -7680, -7679, -257, -256, -255, -1, 0, 1, 255, 256, 7935, 7936, 7937}) {
+    const float at = static_cast<float>(g / 2560.0);
+    for (float x : {std::nextafter(at, -INF), at, std::nextafter(at, INF)}) v.push_back(x);
+  }
+  for (float x : {NaN, INF, -INF, 0.0f, -0.0f, 1e-40f, -1e-40f, 3.1f, -3.1f}) v.push_back(x);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> musical(-1.5f, 1.5f);
+  for (int32_t i = 0; i < 20000; ++i) v.push_back(musical(random));
+  return v;
+}
+
+struct Fixture {
+  std::vector<float> pitch;
+  std::vector<float> adjust;
+};
+
+// The pitches split into two addends, so the float sum is part of what is
+// compared; an adjust of zero keeps each pitch as it is.
+Fixture Split(const std::vector<float>& pitches) {
+  Fixture f{pitches, std::vector<float>(pitches.size(), 0.0f)};
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> part(-0.2f, 0.2f);
+  for (size_t i = 0; i < pitches.size(); i += 3) {
+    const float a = part(random);
+    f.adjust[i] = a;
+    f.pitch[i] = pitches[i] - a;
+  }
+  return f;
+}
+
+class PitchIncrements : public ::testing::Test {
+ protected:
+  void SetUp() override { BuildPitchTables(44100.0f); }
+};
+
+TEST_F(PitchIncrements, OctaveMatchesTheOneSampleConversionBitForBit) {
+  const Fixture f = Split(Pitches());
+  const int32_t count = static_cast<int32_t>(f.pitch.size());
+  for (double scale : {1.0, CYCLE}) {
+    std::vector<float> inc(count);
+    OctaveIncrementsDown(f.pitch.data(), f.adjust.data(), inc.data(), count, scale);
+    for (int32_t k = 0; k < count; ++k) {
+      const float e = f.pitch[k] + f.adjust[k];
+      const float expected = static_cast<float>(OctaveIncrement<Rounding::DOWN>(e) * scale);
+      ASSERT_EQ(Bits(inc[k]), Bits(expected)) << "pitch " << e << " scale " << scale;
+    }
+  }
+}
+
+TEST_F(PitchIncrements, LinearMatchesTheOneSampleProductBitForBit) {
+  const Fixture f = Split(Pitches());
+  const int32_t count = static_cast<int32_t>(f.pitch.size());
+  const double factor = static_cast<float>(1.0 / (44100.0 * 0.1));
+  std::vector<float> inc(count);
+  LinearIncrements(f.pitch.data(), f.adjust.data(), inc.data(), count, factor, CYCLE);
+  for (int32_t k = 0; k < count; ++k) {
+    const float e = f.pitch[k] + f.adjust[k];
+    const float expected = static_cast<float>(e * factor * CYCLE);
+    // NaNs may differ in payload only.
+    if (std::isnan(expected)) {
+      ASSERT_TRUE(std::isnan(inc[k])) << e;
+    } else {
+      ASSERT_EQ(Bits(inc[k]), Bits(expected)) << "pitch " << e;
+    }
+  }
+}
+
+// Every length and start, so that the four-at-a-time part and the remainder
+// each see every position of a call; nothing outside the call is written.
+TEST_F(PitchIncrements, EveryLengthAndStartConvertsOnlyItsSamples) {
+  std::vector<float> pitch(40), adjust(40, 0.01f);
+  for (size_t k = 0; k < pitch.size(); ++k) pitch[k] = 0.3f + 0.01f * k;
+  for (int32_t start = 0; start < 4; ++start) {
+    for (int32_t count = 0; count <= 13; ++count) {
+      std::vector<float> inc(count + 2, -7.0f);
+      const IncrementSpan span = OctaveIncrementsDown(pitch.data() + start, adjust.data() + start,
+                                                      inc.data() + 1, count, 1.0);
+      float sum = 0.0f;
+      for (int32_t k = 0; k < count; ++k) {
+        const float e = pitch[start + k] + adjust[start + k];
+        ASSERT_EQ(inc[1 + k], static_cast<float>(OctaveIncrement<Rounding::DOWN>(e)))
+            << start << " " << count << " " << k;
+        sum += inc[1 + k];
+      }
+      EXPECT_EQ(inc[0], -7.0f);
+      EXPECT_EQ(inc[count + 1], -7.0f) << start << " " << count;
+      EXPECT_FLOAT_EQ(span.travel, sum) << count;
+      EXPECT_TRUE(span.forward);
+    }
+  }
+}
+
+// The bound the sample loop trusts: the sum of magnitudes, NaN or infinite
+// when an increment is, and forward only when no increment runs backward.
+TEST_F(PitchIncrements, SpanReportsTravelAndDirection) {
+  struct Case {
+    const char* what;
+    std::vector<float> pitch;
+    float travel;  // NaN: expect NaN
+    bool forward;
+  };
+  const Case cases[] = {
+      {"all forward", {1, 2, 3, 4, 5}, 15, true},
+      {"one backward in the four-wide part", {1, -2, 3, 4, 5}, 15, false},
+      {"one backward in the remainder", {1, 2, 3, 4, -5}, 15, false},
+      {"negative zero counts as forward", {-0.0f, 1, 1, 1}, 3, true},
+      {"NaN", {1, NaN, 1, 1}, NaN, false},
+      {"infinity", {1, 1, 1, 1, INF}, INF, true},
+  };
+  for (const Case& c : cases) {
+    const int32_t count = static_cast<int32_t>(c.pitch.size());
+    const std::vector<float> adjust(count, 0.0f);
+    std::vector<float> inc(count);
+    const IncrementSpan span =
+        LinearIncrements(c.pitch.data(), adjust.data(), inc.data(), count, 1.0, 1.0);
+    if (std::isnan(c.travel)) {
+      EXPECT_TRUE(std::isnan(span.travel)) << c.what;
+    } else {
+      EXPECT_EQ(span.travel, c.travel) << c.what;
+    }
+    EXPECT_EQ(span.forward, c.forward) << c.what;
+  }
+}
+
+// Every float there is, for a one-off check (about a minute natively):
+// --gtest_also_run_disabled_tests --gtest_filter=*EveryFloat*
+TEST_F(PitchIncrements, DISABLED_OctaveMatchesForEveryFloat) {
+  constexpr int32_t CHUNK = 1 << 16;
+  std::vector<float> pitch(CHUNK), adjust(CHUNK, 0.0f), inc(CHUNK);
+  uint64_t mismatches = 0;
+  for (uint64_t base = 0; base < (1ull << 32); base += CHUNK) {
+    for (int32_t k = 0; k < CHUNK; ++k) pitch[k] = FromBits(static_cast<uint32_t>(base + k));
+    OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(), CHUNK, 1.0);
+    for (int32_t k = 0; k < CHUNK; ++k) {
+      const float expected = static_cast<float>(OctaveIncrement<Rounding::DOWN>(pitch[k] + 0.0f));
+      if (Bits(inc[k]) != Bits(expected) && mismatches++ < 10)
+        ADD_FAILURE() << "bits " << std::hex << base + k;
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+}
+
+}  // namespace
