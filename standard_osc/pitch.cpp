@@ -29,9 +29,13 @@ void BuildPitchTables(float sample_rate) {
     t.FineTable[i].value = static_cast<float>(value);
     t.FineTable[i].slope = static_cast<float>(next - value);
   }
-  for (int32_t k = 0; k <= 2 * OCTAVE_RANGE; ++k) t.octave_doubles[k] = t.OctaveTable[k];
-  for (int32_t i = 0; i < 256; ++i)
-    t.fine_doubles[i] = {t.FineTable[i].slope, t.FineTable[i].value};
+  for (int32_t g = OCTAVE_STEP_LOW; g <= OCTAVE_STEP_HIGH; ++g) {
+    const FinePoint& fine = t.FineTable[g & 255];
+    // Arithmetic shift: octaves toward minus infinity.
+    const double octave = t.OctaveTable[(g >> 8) + OCTAVE_RANGE];
+    t.step_slope[g - OCTAVE_STEP_LOW] = fine.slope * octave;
+    t.step_value[g - OCTAVE_STEP_LOW] = fine.value * octave;
+  }
 }
 
 float LimitFrequency(float e, int16_t pitch_mode) {

@@ -16,11 +16,11 @@ constexpr int32_t OCTAVE_RANGE = 30;  // OctaveTable covers 2^-30 .. 2^30
 constexpr int32_t LIMIT_HZ_ENTRIES = 7200;
 constexpr int32_t LIMIT_HZ_CENTRE = 3600;  // 0 V = 13.75 Hz
 
-// A FinePoint widened to double, as the conversion multiplies with it.
-struct FineStep {
-  double slope;
-  double value;
-};
+// Steps (256 per volt) whose segments lie inside OctaveTable: -30 V up to
+// the last step below +31 V.
+constexpr int32_t OCTAVE_STEP_LOW = -OCTAVE_RANGE * 256;
+constexpr int32_t OCTAVE_STEP_HIGH = (OCTAVE_RANGE + 1) * 256 - 1;
+constexpr int32_t OCTAVE_STEPS = OCTAVE_STEP_HIGH - OCTAVE_STEP_LOW + 1;
 
 struct PitchTables {
   float built_rate;
@@ -30,10 +30,13 @@ struct PitchTables {
   float OctaveTable[2 * OCTAVE_RANGE + 1];  // index k + 30
   FinePoint FineTable[256];
   float LimitHzTable[LIMIT_HZ_ENTRIES];
-  // The same octave and fine values as doubles (exactly), for the sample
-  // loops: they read them without converting each one.
-  double octave_doubles[2 * OCTAVE_RANGE + 1];
-  FineStep fine_doubles[256];
+  // For the sample loops, each step's fine segment already scaled by its
+  // octave, in doubles, index g - OCTAVE_STEP_LOW. The octave factors are
+  // powers of two, so (f * slope + value) * octave rounds to exactly
+  // f * (slope * octave) + value * octave: one lookup per sample instead of
+  // two, and one product less.
+  double step_slope[OCTAVE_STEPS];
+  double step_value[OCTAVE_STEPS];
 };
 
 extern PitchTables g_pitch_tables;
@@ -43,20 +46,16 @@ void BuildPitchTables(float sample_rate);
 
 enum class Rounding { NEAREST, DOWN };
 
-// Steps (256 per volt) whose segments lie inside OctaveTable: -30 V up to
-// the last step below +31 V.
-constexpr int32_t OCTAVE_STEP_LOW = -OCTAVE_RANGE * 256;
-constexpr int32_t OCTAVE_STEP_HIGH = (OCTAVE_RANGE + 1) * 256 - 1;
 // The positions those segments reach: rounding to nearest reads the first
 // one from half a step below its start, and the last one runs to +31 V.
 constexpr double OCTAVE_POSITION_LOW = OCTAVE_STEP_LOW - 0.5;
 constexpr double OCTAVE_POSITION_HIGH = OCTAVE_STEP_HIGH + 1.0;
 
 // Volts per octave (1.0 = 10 V, 0 V = 13.75 Hz) to cycles per sample, with
-// the tables given: fine steps, and the octave factors from their middle
-// (2^0). A sample loop takes the table addresses once.
+// the per-step tables given from step 0. A sample loop takes their
+// addresses once.
 template <Rounding RULE>
-inline double OctaveIncrement(float v, const FineStep* fine, const double* octave) {
+inline double OctaveIncrement(float v, const double* slope, const double* value) {
   double x = static_cast<double>(v) * 2560.0;
   // Pitches beyond the tables stop at their ends; NaN goes low. After this
   // x lies far inside the 32-bit range.
@@ -67,16 +66,13 @@ inline double OctaveIncrement(float v, const FineStep* fine, const double* octav
   int32_t g = RULE == Rounding::NEAREST ? RoundInRange(x) : FloorInRange(x);
   g = g < OCTAVE_STEP_LOW ? OCTAVE_STEP_LOW : g;
   g = g > OCTAVE_STEP_HIGH ? OCTAVE_STEP_HIGH : g;
-  const double f = x - g;
-  const FineStep& step = fine[g & 255];
-  // Arithmetic shift: octaves toward minus infinity.
-  return (f * step.slope + step.value) * octave[g >> 8];
+  return (x - g) * slope[g] + value[g];
 }
 
 template <Rounding RULE>
 inline double OctaveIncrement(float v) {
-  return OctaveIncrement<RULE>(v, g_pitch_tables.fine_doubles,
-                               g_pitch_tables.octave_doubles + OCTAVE_RANGE);
+  return OctaveIncrement<RULE>(v, g_pitch_tables.step_slope - OCTAVE_STEP_LOW,
+                               g_pitch_tables.step_value - OCTAVE_STEP_LOW);
 }
 
 inline double OctaveIncrement(float v, Rounding rule) {

@@ -9,24 +9,21 @@
 namespace {
 
 // Two samples of OctaveIncrement<DOWN>(v) * scale, from x = v * 2560 held
-// inside [OCTAVE_POSITION_LOW, OCTAVE_POSITION_HIGH].
-inline __m128d OctavePair(__m128d x, const FineStep* fine, const double* octave, __m128d scale) {
+// inside [OCTAVE_POSITION_LOW, OCTAVE_POSITION_HIGH], with the per-step
+// tables from step 0.
+inline __m128d OctavePair(__m128d x, const double* slope, const double* value, __m128d scale) {
   // Floor: truncate, then one step down where truncation went up.
   __m128d g = _mm_cvtepi32_pd(_mm_cvttpd_epi32(x));
   g = _mm_sub_pd(g, _mm_and_pd(_mm_cmpgt_pd(g, x), _mm_set1_pd(1.0)));
   g = _mm_max_pd(g, _mm_set1_pd(OCTAVE_STEP_LOW));
   g = _mm_min_pd(g, _mm_set1_pd(OCTAVE_STEP_HIGH));
   const __m128d f = _mm_sub_pd(x, g);
-  alignas(16) int32_t step[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(step), _mm_cvttpd_epi32(g));
-  const FineStep& a = fine[step[0] & 255];
-  const FineStep& b = fine[step[1] & 255];
-  const __m128d slope = _mm_set_pd(b.slope, a.slope);
-  const __m128d value = _mm_set_pd(b.value, a.value);
-  // Arithmetic shift: octaves toward minus infinity.
-  const __m128d factor = _mm_set_pd(octave[step[1] >> 8], octave[step[0] >> 8]);
-  const __m128d r = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(f, slope), value), factor);
-  return _mm_mul_pd(r, scale);
+  const __m128i step = _mm_cvttpd_epi32(g);
+  const int32_t a = _mm_cvtsi128_si32(step);
+  const int32_t b = _mm_cvtsi128_si32(_mm_shuffle_epi32(step, 1));
+  const __m128d slopes = _mm_loadh_pd(_mm_load_sd(slope + a), slope + b);
+  const __m128d values = _mm_loadh_pd(_mm_load_sd(value + a), value + b);
+  return _mm_mul_pd(_mm_add_pd(_mm_mul_pd(f, slopes), values), scale);
 }
 
 // The volts to table positions, held inside the tables' reach; NaN goes low,
@@ -70,13 +67,13 @@ IncrementSpan Convert(const float* pitch, const float* adjust, float* inc, int32
 
 IncrementSpan OctaveIncrementsDown(const float* pitch, const float* adjust, float* inc,
                                    int32_t count, double scale) {
-  const FineStep* fine = g_pitch_tables.fine_doubles;
-  const double* octave = g_pitch_tables.octave_doubles + OCTAVE_RANGE;
+  const double* slope = g_pitch_tables.step_slope - OCTAVE_STEP_LOW;
+  const double* value = g_pitch_tables.step_value - OCTAVE_STEP_LOW;
   const __m128d scales = _mm_set1_pd(scale);
   return Convert(
       pitch, adjust, inc, count,
-      [=](__m128d v) { return OctavePair(OctavePosition(v), fine, octave, scales); },
-      [=](float v) { return OctaveIncrement<Rounding::DOWN>(v, fine, octave) * scale; });
+      [=](__m128d v) { return OctavePair(OctavePosition(v), slope, value, scales); },
+      [=](float v) { return OctaveIncrement<Rounding::DOWN>(v, slope, value) * scale; });
 }
 
 IncrementSpan LinearIncrements(const float* pitch, const float* adjust, float* inc, int32_t count,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -160,19 +161,36 @@ TEST_F(PitchIncrements, SpanReportsTravelAndDirection) {
   }
 }
 
-// Every float there is, for a one-off check (about a minute natively):
-// --gtest_also_run_disabled_tests --gtest_filter=*EveryFloat*
-TEST_F(PitchIncrements, DISABLED_OctaveMatchesForEveryFloat) {
+// The increment as the float tables define it, with the octave applied last.
+double Defined(const PitchTables& t, float v, Rounding rule) {
+  double x = static_cast<double>(v) * 2560.0;
+  if (!(x >= -7680.5)) x = -7680.5;
+  if (x > 7936.0) x = 7936.0;
+  double g = rule == Rounding::DOWN ? std::floor(x) : std::nearbyint(x);
+  g = std::min(std::max(g, -7680.0), 7935.0);
+  const int32_t step = static_cast<int32_t>(g);
+  const FinePoint& fine = t.FineTable[step & 255];
+  return ((x - g) * fine.slope + fine.value) * t.OctaveTable[(step >> 8) + 30];
+}
+
+// Every float there is, through the call-wide conversion and both one-sample
+// rules, against the float tables' definition; a one-off check of a few
+// minutes: --gtest_also_run_disabled_tests --gtest_filter=*EveryFloat*
+TEST_F(PitchIncrements, DISABLED_EveryFloatMatchesTheDefinition) {
   constexpr int32_t CHUNK = 1 << 16;
+  const PitchTables& t = g_pitch_tables;
   std::vector<float> pitch(CHUNK), adjust(CHUNK, 0.0f), inc(CHUNK);
   uint64_t mismatches = 0;
   for (uint64_t base = 0; base < (1ull << 32); base += CHUNK) {
-    for (int32_t k = 0; k < CHUNK; ++k) pitch[k] = FromBits(static_cast<uint32_t>(base + k));
+    for (int32_t k = 0; k < CHUNK; ++k) pitch[k] = FromBits(static_cast<uint32_t>(base + k)) + 0.0f;
     OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(), CHUNK, 1.0);
     for (int32_t k = 0; k < CHUNK; ++k) {
-      const float expected = static_cast<float>(OctaveIncrement<Rounding::DOWN>(pitch[k] + 0.0f));
-      if (Bits(inc[k]) != Bits(expected) && mismatches++ < 10)
-        ADD_FAILURE() << "bits " << std::hex << base + k;
+      const double down = Defined(t, pitch[k], Rounding::DOWN);
+      const bool same =
+          Bits(inc[k]) == Bits(static_cast<float>(down)) &&
+          OctaveIncrement<Rounding::DOWN>(pitch[k]) == down &&
+          OctaveIncrement<Rounding::NEAREST>(pitch[k]) == Defined(t, pitch[k], Rounding::NEAREST);
+      if (!same && mismatches++ < 10) ADD_FAILURE() << "bits " << std::hex << base + k;
     }
   }
   EXPECT_EQ(mismatches, 0u);
