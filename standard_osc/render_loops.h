@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "fast_math.h"
 #include "table_lookup.h"
@@ -32,25 +33,56 @@ inline double Read(const float* table, double position) {
   }
 }
 
-// Whether every |v[k]| < 2^20, so that v[k] * CYCLE stays below
-// SAFE_POSITION; NaN fails. Adding BIAS to a magnitude's bit pattern sets
-// the top bit exactly from 2^20 up; four lanes at a time, without branches.
-inline bool AllBelowTwoToTwenty(const float* v, int32_t count) {
+// What a call's width samples allow the loops that add them to a position.
+struct WidthSpan {
+  // Every |v[k]| < 2^20, so that v[k] * CYCLE stays below SAFE_POSITION;
+  // NaN fails.
+  bool small;
+  // No sign bit is set, so a width added to a position at or above zero
+  // leaves it there.
+  bool forward;
+};
+
+// Adding BIAS to a magnitude's bit pattern sets the top bit exactly from 2^20
+// up; four lanes at a time, without branches.
+inline WidthSpan SpanOfWidths(const float* v, int32_t count) {
   constexpr uint32_t MAGNITUDE = 0x7FFFFFFFu;
   constexpr uint32_t BIAS = 0x80000000u - 0x49800000u;  // 0x49800000 is 2^20
-  uint32_t lanes[4] = {0, 0, 0, 0};
+  uint32_t large[4] = {0, 0, 0, 0};
+  uint32_t signs[4] = {0, 0, 0, 0};
   int32_t k = 0;
   for (; k + 4 <= count; k += 4) {
     uint32_t bits[4];
     std::memcpy(bits, v + k, sizeof bits);
-    for (int32_t j = 0; j < 4; ++j) lanes[j] |= (bits[j] & MAGNITUDE) + BIAS;
+    for (int32_t j = 0; j < 4; ++j) {
+      large[j] |= (bits[j] & MAGNITUDE) + BIAS;
+      signs[j] |= bits[j];
+    }
   }
   for (; k < count; ++k) {
     uint32_t bits;
     std::memcpy(&bits, v + k, sizeof bits);
-    lanes[0] |= (bits & MAGNITUDE) + BIAS;
+    large[0] |= (bits & MAGNITUDE) + BIAS;
+    signs[0] |= bits;
   }
-  return ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) & 0x80000000u) == 0;
+  const uint32_t top = 0x80000000u;
+  return {((large[0] | large[1] | large[2] | large[3]) & top) == 0,
+          ((signs[0] | signs[1] | signs[2] | signs[3]) & top) == 0};
+}
+
+// Which loop a call takes: the checked one unless its positions stay in the
+// 32-bit range, and the truncating one when they also never go below zero.
+inline Reach ReachOf(bool safe, bool forward) {
+  return !safe ? Reach::ANY : forward ? Reach::FORWARD : Reach::INT32;
+}
+
+// Calls loop with the reach as a compile-time constant, so that each loop is
+// built once per reach and the sample loops test nothing.
+template <class Loop>
+inline double RunAt(Reach reach, Loop loop) {
+  if (reach == Reach::FORWARD) return loop(std::integral_constant<Reach, Reach::FORWARD>());
+  if (reach == Reach::INT32) return loop(std::integral_constant<Reach, Reach::INT32>());
+  return loop(std::integral_constant<Reach, Reach::ANY>());
 }
 
 // Pulse: the waveform at the width ahead of the position minus the waveform
@@ -99,27 +131,29 @@ double RenderCall(const float* table, bool pulse, bool modulated, double phase, 
                   double offset_units) {
   if (pulse) {
     const double q = phase * CYCLE;
-    const bool safe = std::fabs(q) + travel < SAFE_POSITION && AllBelowTwoToTwenty(width, count);
-    const double end = safe ? RenderPulse<Reach::INT32>(table, width, out, count, q, step)
-                            : RenderPulse<Reach::ANY>(table, width, out, count, q, step);
+    const WidthSpan w = SpanOfWidths(width, count);
+    const Reach reach =
+        ReachOf(std::fabs(q) + travel < SAFE_POSITION && w.small, forward && q >= 0.0 && w.forward);
+    const double end = RunAt(reach, [&](auto r) {
+      return RenderPulse<decltype(r)::value>(table, width, out, count, q, step);
+    });
     return Fraction(end / CYCLE);
   }
   if (modulated) {
-    const bool safe =
-        (std::fabs(phase) + travel) * CYCLE < SAFE_POSITION && AllBelowTwoToTwenty(width, count);
-    const double end = safe ? RenderModulated<Reach::INT32>(table, width, out, count, phase, step)
-                            : RenderModulated<Reach::ANY>(table, width, out, count, phase, step);
+    const WidthSpan w = SpanOfWidths(width, count);
+    const Reach reach = ReachOf((std::fabs(phase) + travel) * CYCLE < SAFE_POSITION && w.small,
+                                forward && phase >= 0.0 && w.forward);
+    const double end = RunAt(reach, [&](auto r) {
+      return RenderModulated<decltype(r)::value>(table, width, out, count, phase, step);
+    });
     return Fraction(end);
   }
   const double w = width[0];
   const double x = (phase + w) * offset_units;
   const double unit = CYCLE / offset_units;
-  double end;
-  if (!((std::fabs(x) + travel) * unit < SAFE_POSITION))
-    end = RenderOffset<Reach::ANY>(table, out, count, x, unit, step);
-  else if (forward && x >= 0.0)
-    end = RenderOffset<Reach::FORWARD>(table, out, count, x, unit, step);
-  else
-    end = RenderOffset<Reach::INT32>(table, out, count, x, unit, step);
+  const Reach reach = ReachOf((std::fabs(x) + travel) * unit < SAFE_POSITION, forward && x >= 0.0);
+  const double end = RunAt(reach, [&](auto r) {
+    return RenderOffset<decltype(r)::value>(table, out, count, x, unit, step);
+  });
   return Fraction(end / offset_units - w);
 }

@@ -672,6 +672,8 @@ TEST(Kernels, FarWidthsReadAsTheDefinitionSays) {
   };
   const Width widths[] = {
       {"near", [](int32_t k) { return 0.3f + 0.001f * k; }},
+      {"near, below zero", [](int32_t k) { return -0.6f + 0.001f * k; }},
+      {"near, one below zero", [](int32_t k) { return k == 77 ? -0.25f : 0.3f; }},
       {"just below 2^20", [](int32_t k) { return 1048575.0f + 0.0625f * (k % 3); }},
       {"2^20", [](int32_t k) { return k % 2 ? 1048576.0f : -1048576.0f; }},
       {"far", [](int32_t k) { return -3.0e6f + 0.25f * k; }},

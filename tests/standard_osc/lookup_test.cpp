@@ -62,6 +62,14 @@ TEST(TableLookup, WholeCyclesChangeNothingAtAnySize) {
   }
 }
 
+// The loops whose positions never go below zero floor by truncation alone.
+TEST(TableLookup, TruncationReadsAsTheFloorFromZeroUp) {
+  const float* t = SawTable();
+  for (double p : {-0.0, 0.0, 1e-300, 0.25, 1.0 - 1e-16, 1.0, 511.5, 1023.999999, 1024.0, 1024.5,
+                   2147483647.75, std::nextafter(2147483648.0, 0.0)})
+    EXPECT_EQ(LookupNonNegative(t, p), Lookup(t, p)) << p;
+}
+
 TEST(TableLookup, PositionsWithoutAPlaceReadTheCycleStart) {
   const float* t = SawTable();
   const double inf = std::numeric_limits<double>::infinity();
