@@ -29,6 +29,30 @@ double NumberOf(const PinValue& value, const std::string& where) {
   return number;
 }
 
+// A float pin can hold a value no JSON number can: a module or its GUI may
+// store an infinity or a NaN. Such values are written as these words, so a
+// patch that holds one saves and reloads it.
+PinValue NonFinite(double number) {
+  return PinValue(std::string(std::isnan(number) ? "nan" : number > 0 ? "inf" : "-inf"));
+}
+
+bool ReadNonFinite(const PinValue& value, double* number) {
+  if (!value.is_text) return false;
+  if (value.text == "inf" || value.text == "-inf") {
+    *number = value.text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    return true;
+  }
+  if (value.text != "nan") return false;
+  *number = std::numeric_limits<double>::quiet_NaN();
+  return true;
+}
+
+// A float pin's value: a finite number, or one of the words above.
+double FloatOf(const PinValue& value, const std::string& where) {
+  double number = 0.0;
+  return ReadNonFinite(value, &number) ? number : NumberOf(value, where);
+}
+
 int32_t IntegerOf(const PinValue& value, double low, double high, const std::string& where) {
   const double number = NumberOf(value, where);
   if (number != std::floor(number) || number < low || number > high) {
@@ -54,13 +78,13 @@ RawValue EncodeValue(const PinDeclaration& pin, const PinValue& value, const std
   RawValue raw;
   switch (pin.datatype) {
     case DT_FSAMPLE: {
-      const double volts = NumberOf(value, where);
+      const double volts = FloatOf(value, where);
       raw.f = static_cast<float>(volts / 10.0);
       break;
     }
     case DT_FLOAT: {
-      const double number = NumberOf(value, where);
-      if (std::fabs(number) > std::numeric_limits<float>::max()) {
+      const double number = FloatOf(value, where);
+      if (std::isfinite(number) && std::fabs(number) > std::numeric_limits<float>::max()) {
         throw HostError(where + ": " + value.Describe() + " is out of float range");
       }
       raw.f = static_cast<float>(number);
@@ -125,8 +149,10 @@ PinValue DecodeValue(const PinDeclaration& pin, const RawValue& raw) {
   switch (pin.datatype) {
     case DT_FSAMPLE:
       // Volts, rounded back through float so a reload stores the same float.
+      if (!std::isfinite(raw.f)) return NonFinite(raw.f);
       return PinValue(static_cast<double>(raw.f) * 10.0);
     case DT_FLOAT:
+      if (!std::isfinite(raw.f)) return NonFinite(raw.f);
       return PinValue(static_cast<double>(raw.f));
     case DT_ENUM:
       for (const auto& choice : pin.choices) {

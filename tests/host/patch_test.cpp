@@ -137,6 +137,28 @@ TEST(Patch, GuiEditsAreStoredWithThePatch) {
   EXPECT_FLOAT_EQ(static_cast<float>(reloaded.StoredValue("gui", "Shared Level").number), 0.75f);
 }
 
+// A module or its GUI may leave an infinity or a NaN in a float pin; JSON has
+// no number for them, so the patch holds them as words and reloads them.
+TEST(Patch, InfinitiesAndNaNsInFloatPinsSurviveSaveAndReload) {
+  for (const char* pin : {"Offset", "In"}) {
+    for (const char* word : {"inf", "-inf", "nan"}) {
+      Patch first;
+      const PatchFile loaded = LoadPatch(first, WithRepeater(FullPatch()));
+      first.Set("rec", pin, word);
+      const std::string saved = SavePatch(first, loaded);
+      EXPECT_NE(saved.find("\"" + std::string(word) + "\""), std::string::npos) << saved;
+      Patch second;
+      LoadPatch(second, saved);
+      EXPECT_EQ(second.StoredValue("rec", pin).text, word) << pin;
+      EXPECT_EQ(SavePatch(second, loaded), saved) << pin << " " << word;
+    }
+  }
+  Patch host;
+  LoadPatch(host, WithRepeater(FullPatch()));
+  EXPECT_THROW(host.Set("rec", "Offset", "Infinity"), HostError) << "only the words written";
+  EXPECT_THROW(host.Set("rec", "Count", "inf"), HostError) << "an integer pin has no infinity";
+}
+
 struct BadPatch {
   const char* label;
   std::string text;
