@@ -7,17 +7,12 @@ namespace {
 constexpr double TWO_PI = 6.283185307179586;
 constexpr int32_t FADE_FIRST = 449;
 
-// Zero at load: about 21 MB of static storage, never freed.
-SineTable g_sine;
-HarmonicTableSet g_sets[HARMONIC_SET_COUNT];
+// Zero at load: about 21 MB of static storage, never freed. Aligned so that
+// none of the synthesis's 16-byte stores straddles a cache line.
+alignas(16) SineTable g_sine;
+alignas(16) HarmonicTableSet g_sets[HARMONIC_SET_COUNT];
 TableDirectory g_directory;
 bool g_built = false;
-
-// One running sum per sample position while a set is synthesised.
-double g_accumulators[TABLE_CYCLE + 1];
-// The sine as doubles while a set is synthesised: every product then reads
-// its factor directly instead of converting it first.
-double g_sine_doubles[TABLE_CYCLE];
 
 float Reciprocal(int32_t n) { return 1.0f / static_cast<float>(n); }
 
@@ -109,60 +104,6 @@ double FadeAndNormalise(float* a) {
 void BuildSineTable(SineTable* sine) {
   for (int32_t i = 0; i <= TABLE_CYCLE; ++i)
     sine->value[i] = static_cast<float>(0.5 * std::sin(i * (1.0 / 1024) * TWO_PI));
-}
-
-void SynthesiseSet(const float* a, const SineTable& sine, HarmonicTableSet* set) {
-  // Harmonic by harmonic over all positions: each position keeps its own
-  // running sum in the same order as a position-by-position build, while the
-  // stores stay sequential within one sub-table.
-  double* acc = g_accumulators;
-  double* s = g_sine_doubles;
-  for (int32_t j = 0; j < TABLE_CYCLE; ++j) s[j] = sine.value[j];
-  {
-    const double a1 = a[0];
-    float* out = set->value;
-    for (int32_t i = 0; i <= TABLE_CYCLE; ++i) {
-      acc[i] = s[i & TABLE_MASK] * a1;
-      out[i] = static_cast<float>(acc[i]);
-    }
-  }
-  // Four harmonics per pass over the positions; each running sum still adds
-  // its harmonics one at a time, in order.
-  int32_t n = 2;
-  for (; n + 3 <= TABLE_HARMONICS; n += 4) {
-    const double a0 = a[n - 1], a1 = a[n], a2 = a[n + 1], a3 = a[n + 2];
-    float* out0 = set->value + (n - 1) * TABLE_STRIDE;
-    float* out1 = out0 + TABLE_STRIDE;
-    float* out2 = out1 + TABLE_STRIDE;
-    float* out3 = out2 + TABLE_STRIDE;
-    int32_t i0 = 0, i1 = 0, i2 = 0, i3 = 0;
-    for (int32_t i = 0; i <= TABLE_CYCLE; ++i) {
-      double v = acc[i];
-      v += s[i0] * a0;
-      out0[i] = static_cast<float>(v);
-      v += s[i1] * a1;
-      out1[i] = static_cast<float>(v);
-      v += s[i2] * a2;
-      out2[i] = static_cast<float>(v);
-      v += s[i3] * a3;
-      out3[i] = static_cast<float>(v);
-      acc[i] = v;
-      i0 = (i0 + n) & TABLE_MASK;
-      i1 = (i1 + n + 1) & TABLE_MASK;
-      i2 = (i2 + n + 2) & TABLE_MASK;
-      i3 = (i3 + n + 3) & TABLE_MASK;
-    }
-  }
-  for (; n <= TABLE_HARMONICS; ++n) {
-    const double an = a[n - 1];
-    float* out = set->value + (n - 1) * TABLE_STRIDE;
-    int32_t index = 0;
-    for (int32_t i = 0; i <= TABLE_CYCLE; ++i) {
-      acc[i] += s[index] * an;
-      out[i] = static_cast<float>(acc[i]);
-      index = (index + n) & TABLE_MASK;
-    }
-  }
 }
 
 void BuildWaveTables(float* amplitudes) {

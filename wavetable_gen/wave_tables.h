@@ -29,7 +29,9 @@ double FadeAndNormalise(float* amplitudes);
 
 void BuildSineTable(SineTable* sine);
 
-// Writes sub-tables 0..511 of one set from a prepared spectrum.
+// Writes sub-tables 0..511 of one set from a prepared spectrum, padding
+// included; the set may have any alignment. Works in process-wide scratch:
+// one set at a time.
 void SynthesiseSet(const float* amplitudes, const SineTable& sine, HarmonicTableSet* set);
 
 // Builds every table and the directory into the process-wide storage,

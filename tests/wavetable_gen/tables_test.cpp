@@ -1,6 +1,7 @@
 // The wave tables against independent double-precision spectra and sums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -91,8 +92,7 @@ TEST_P(EverySet, EveryCycleStartsAndEndsAtExactlyZero) {
     const float* t = SubTable(GetParam(), h);
     ASSERT_EQ(t[0], 0.0f) << "sub-table " << h - 1;
     ASSERT_EQ(t[1024], 0.0f) << "sub-table " << h - 1;
-    ASSERT_EQ(t[1025], 0.0f);
-    ASSERT_EQ(t[1027], 0.0f);
+    for (int32_t i = 1025; i < TABLE_STRIDE; ++i) ASSERT_EQ(t[i], 0.0f) << "padding " << i;
   }
 }
 
@@ -129,24 +129,45 @@ TEST_P(EverySet, SamplesMatchAnIndependentSum) {
 }
 
 TEST_P(EverySet, EqualsAPositionByPositionBuildExactly) {
-  // The running sum for each position, harmonic after harmonic, in double.
+  // Every entry 0..1024 of every sub-table against the running sum of its
+  // position, harmonic after harmonic, in double.
   float a[TABLE_HARMONICS];
   FillSpectrum(GetParam(), a);
   FadeAndNormalise(a);
   const float* sine = Directory().entry[0];
-  // Bit patterns compared, so a zero keeps the sign the sum gives it: the sum
-  // starts with the first product itself.
-  for (int32_t i = 0; i <= 1024; i += (GetParam() == SPECTRUM_SAW ? 1 : 41)) {
+  int32_t mismatches = 0;
+  for (int32_t i = 0; i <= 1024; ++i) {
     double sum = 0.0;
     int32_t index = 0;
     for (int32_t n = 1; n <= TABLE_HARMONICS; ++n) {
       index = (index + i) % 1024;
       const double term = static_cast<double>(sine[index]) * a[n - 1];
+      // Bit patterns compared, so a zero keeps the sign the sum gives it: the
+      // sum starts with the first product itself.
       sum = n == 1 ? term : sum + term;
       const float expected = static_cast<float>(sum);
-      ASSERT_EQ(std::memcmp(&SubTable(GetParam(), n)[i], &expected, sizeof expected), 0)
-          << "n=" << n << " i=" << i << ": " << SubTable(GetParam(), n)[i] << " vs " << expected;
+      const float actual = SubTable(GetParam(), n)[i];
+      if (std::memcmp(&actual, &expected, sizeof expected) == 0) continue;
+      if (mismatches++ == 0)
+        ADD_FAILURE() << "first at n=" << n << " i=" << i << ": " << actual << " vs " << expected;
     }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST_P(EverySet, SynthesisIntoAnyBufferMatchesTheBuiltSet) {
+  // A buffer of another alignment, filled with NaN first: every float of the
+  // set, padding included, is written and equals the process-wide set's.
+  float a[TABLE_HARMONICS];
+  FillSpectrum(GetParam(), a);
+  FadeAndNormalise(a);
+  std::vector<float> storage(TABLE_HARMONICS * TABLE_STRIDE + 4);
+  for (size_t shift : {size_t{1}, size_t{2}}) {
+    std::fill(storage.begin(), storage.end(), std::nanf(""));
+    auto* set = reinterpret_cast<HarmonicTableSet*>(storage.data() + shift);
+    SynthesiseSet(a, *reinterpret_cast<const SineTable*>(Directory().entry[0]), set);
+    EXPECT_EQ(std::memcmp(set->value, Set(GetParam()), sizeof(HarmonicTableSet)), 0)
+        << "shifted by " << shift << " floats";
   }
 }
 
