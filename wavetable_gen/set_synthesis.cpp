@@ -9,7 +9,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "wave_tables.h"
 
@@ -17,7 +19,7 @@ namespace {
 
 constexpr int32_t HALF = TABLE_CYCLE / 2;
 
-// Harmonics added per pass over the sums; 512 is a multiple of it.
+// Harmonics added per pass over the sums.
 constexpr int32_t PASS = 4;
 // Position pairs per step: four consecutive positions make one 16-byte store
 // into each half of a sub-table.
@@ -60,15 +62,24 @@ inline __m128d SinePair(const char* pairs, int32_t offset) {
   return _mm_load_pd(reinterpret_cast<const double*>(pairs + (offset & PAIR_BYTES_MASK)));
 }
 
-// Adds harmonic m to the sums of positions i..i+3 and i+512..i+515 and stores
-// them into its sub-table `row`. With `kEnd` (the step at i = 0) it also writes
+// One harmonic of a pass.
+struct Harmonic {
+  __m128d amplitude;
+  const char* pairs;  // its table of sine pairs
+  int32_t step;       // 16 m: how far its sine pair moves per position
+  float* row;         // its sub-table
+};
+
+// Adds harmonic h to the sums of positions i..i+3 and i+512..i+515 and stores
+// them into its sub-table. With `kEnd` (the step at i = 0) it also writes
 // entries 1024..1027: entry 0 again (position 1024 reads the same sines as
 // position 0) and the zero padding.
 template <bool kEnd>
-inline void AddHarmonic(Block& b, int32_t m, const __m128d& amplitude, float* row, int32_t i) {
-  const char* pairs = reinterpret_cast<const char*>(g_sine_pairs[m & 1]);
-  const int32_t step = m * 16;
+inline void AddHarmonic(Block& b, const Harmonic& h, int32_t i) {
+  const char* pairs = h.pairs;
+  const int32_t step = h.step;
   const int32_t offset = step * i;
+  const __m128d amplitude = h.amplitude;
   b.s0 = _mm_add_pd(b.s0, _mm_mul_pd(SinePair(pairs, offset), amplitude));
   b.s1 = _mm_add_pd(b.s1, _mm_mul_pd(SinePair(pairs, offset + step), amplitude));
   b.s2 = _mm_add_pd(b.s2, _mm_mul_pd(SinePair(pairs, offset + 2 * step), amplitude));
@@ -78,6 +89,7 @@ inline void AddHarmonic(Block& b, int32_t m, const __m128d& amplitude, float* ro
   const __m128 high = _mm_unpacklo_ps(_mm_cvtpd_ps(b.s2), _mm_cvtpd_ps(b.s3));
   // Unaligned forms: a set need not be 16-byte aligned (the process-wide ones
   // are, and then these cost no more than aligned stores).
+  float* row = h.row;
   _mm_storeu_ps(row + i, _mm_movelh_ps(low, high));
   _mm_storeu_ps(row + i + HALF, _mm_movehl_ps(high, low));
   // Asks for the lines two steps ahead, so that the stores do not wait for
@@ -88,31 +100,91 @@ inline void AddHarmonic(Block& b, int32_t m, const __m128d& amplitude, float* ro
   if (kEnd) _mm_storeu_ps(row + TABLE_CYCLE, _mm_move_ss(_mm_setzero_ps(), low));
 }
 
-// Positions i..i+3 and their partners through harmonics n..n+3, the sums held
-// in registers meanwhile.
-template <bool kEnd>
-inline void PassStep(const __m128d* amplitudes, int32_t n, float* rows, int32_t i) {
-  static_assert(PASS == 4, "one call per harmonic of the pass");
+// Positions i..i+3 and their partners through the K harmonics of a pass, the
+// sums held in registers meanwhile.
+template <int32_t K, bool kEnd>
+inline void PassStep(const Harmonic* h, int32_t i) {
+  static_assert(K >= 1 && K <= PASS, "up to four harmonics per pass");
   Block b{_mm_load_pd(g_sums[i]), _mm_load_pd(g_sums[i + 1]), _mm_load_pd(g_sums[i + 2]),
           _mm_load_pd(g_sums[i + 3])};
-  AddHarmonic<kEnd>(b, n, amplitudes[0], rows, i);
-  AddHarmonic<kEnd>(b, n + 1, amplitudes[1], rows + TABLE_STRIDE, i);
-  AddHarmonic<kEnd>(b, n + 2, amplitudes[2], rows + 2 * TABLE_STRIDE, i);
-  AddHarmonic<kEnd>(b, n + 3, amplitudes[3], rows + 3 * TABLE_STRIDE, i);
+  AddHarmonic<kEnd>(b, h[0], i);
+  if (K > 1) AddHarmonic<kEnd>(b, h[1], i);
+  if (K > 2) AddHarmonic<kEnd>(b, h[2], i);
+  if (K > 3) AddHarmonic<kEnd>(b, h[3], i);
   _mm_store_pd(g_sums[i], b.s0);
   _mm_store_pd(g_sums[i + 1], b.s1);
   _mm_store_pd(g_sums[i + 2], b.s2);
   _mm_store_pd(g_sums[i + 3], b.s3);
 }
 
-// Harmonics n..n+3 over every position; `rows` is sub-table n-1. The
-// amplitudes wait in memory as pairs: the eight vector registers are taken by
-// the sums and their products.
-void Pass(const float* a, int32_t n, float* rows) {
-  __m128d amplitudes[PASS];
-  for (int32_t k = 0; k < PASS; ++k) amplitudes[k] = _mm_set1_pd(a[n - 1 + k]);
-  PassStep<true>(amplitudes, n, rows, 0);
-  for (int32_t i = BLOCK; i < HALF; i += BLOCK) PassStep<false>(amplitudes, n, rows, i);
+// K harmonics over every position.
+template <int32_t K>
+void Pass(const Harmonic* h) {
+  PassStep<K, true>(h, 0);
+  for (int32_t i = BLOCK; i < HALF; i += BLOCK) PassStep<K, false>(h, i);
+}
+
+void RunPass(const Harmonic* h, int32_t count) {
+  switch (count) {
+    case 1:
+      return Pass<1>(h);
+    case 2:
+      return Pass<2>(h);
+    case 3:
+      return Pass<3>(h);
+    default:
+      return Pass<4>(h);
+  }
+}
+
+// A silent harmonic (amplitude ±0) adds ±0, which leaves every running sum's
+// bits as they are, except -0 plus +0, which is +0. A sum is -0 only while
+// every product before was -0, so once no sum is -0 none becomes -0 again.
+bool AnySumIsNegativeZero() {
+  for (int32_t i = 0; i < HALF; ++i)
+    for (double v : g_sums[i])
+      if (v == 0.0 && std::signbit(v)) return true;
+  return false;
+}
+
+// Harmonics first..end-1: the sounding ones go through one pass, each silent
+// one repeats the sub-table before it.
+struct PassPlan {
+  Harmonic sounding[PASS];
+  int32_t count = 0;
+  int32_t first = 0, end = 0;
+};
+
+// From harmonic `first` up to the fourth sounding one. A silent harmonic is
+// skipped only once it provably changes no sum; until then it sounds.
+PassPlan PlanPass(const float* a, int32_t first, float* set, bool* may_hold_negative_zero) {
+  PassPlan plan;
+  plan.first = first;
+  int32_t m = first;
+  for (; plan.count < PASS && m <= TABLE_HARMONICS; ++m) {
+    const bool silent = a[m - 1] == 0.0f;
+    if (silent && *may_hold_negative_zero) *may_hold_negative_zero = AnySumIsNegativeZero();
+    if (silent && !*may_hold_negative_zero) continue;
+    plan.sounding[plan.count++] =
+        Harmonic{_mm_set1_pd(a[m - 1]), reinterpret_cast<const char*>(g_sine_pairs[m & 1]), 16 * m,
+                 set + (m - 1) * TABLE_STRIDE};
+  }
+  plan.end = m;
+  return plan;
+}
+
+// After the pass, in order: harmonic 1 always sounds, so every silent one has
+// a sub-table before it.
+void RepeatSilentSubTables(const PassPlan& plan, float* set) {
+  int32_t k = 0;
+  for (int32_t m = plan.first; m < plan.end; ++m) {
+    float* row = set + (m - 1) * TABLE_STRIDE;
+    if (k < plan.count && plan.sounding[k].row == row) {
+      ++k;
+      continue;
+    }
+    std::memcpy(row, row - TABLE_STRIDE, sizeof(float) * TABLE_STRIDE);
+  }
 }
 
 }  // namespace
@@ -120,6 +192,11 @@ void Pass(const float* a, int32_t n, float* rows) {
 void SynthesiseSet(const float* a, const SineTable& sine, HarmonicTableSet* set) {
   FillSinePairs(sine);
   ClearSums();
-  for (int32_t n = 1; n <= TABLE_HARMONICS; n += PASS)
-    Pass(a, n, set->value + (n - 1) * TABLE_STRIDE);
+  bool may_hold_negative_zero = true;
+  for (int32_t m = 1; m <= TABLE_HARMONICS;) {
+    const PassPlan plan = PlanPass(a, m, set->value, &may_hold_negative_zero);
+    if (plan.count > 0) RunPass(plan.sounding, plan.count);
+    RepeatSilentSubTables(plan, set->value);
+    m = plan.end;
+  }
 }

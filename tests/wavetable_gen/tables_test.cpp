@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "wave_tables.h"
@@ -21,6 +22,31 @@ const float* Set(int32_t spectrum) { return Directory().entry[spectrum]; }
 
 const float* SubTable(int32_t spectrum, int32_t harmonics) {
   return Set(spectrum) + (harmonics - 1) * TABLE_STRIDE;
+}
+
+// Compares every entry 0..1024 of every sub-table of `set` with the running
+// sum of its position, harmonic after harmonic, in double; reports the first
+// difference and returns how many there are. Bit patterns are compared, so a
+// zero keeps the sign the sum gives it: the sum starts with the first product
+// itself.
+int32_t RunningSumMismatches(const float* a, const float* set) {
+  const float* sine = Directory().entry[0];
+  int32_t mismatches = 0;
+  for (int32_t i = 0; i <= 1024; ++i) {
+    double sum = 0.0;
+    int32_t index = 0;
+    for (int32_t n = 1; n <= TABLE_HARMONICS; ++n) {
+      index = (index + i) % 1024;
+      const double term = static_cast<double>(sine[index]) * a[n - 1];
+      sum = n == 1 ? term : sum + term;
+      const float expected = static_cast<float>(sum);
+      const float actual = set[(n - 1) * TABLE_STRIDE + i];
+      if (std::memcmp(&actual, &expected, sizeof expected) == 0) continue;
+      if (mismatches++ == 0)
+        ADD_FAILURE() << "first at n=" << n << " i=" << i << ": " << actual << " vs " << expected;
+    }
+  }
+  return mismatches;
 }
 
 // The spectra written from their closed forms, in double precision.
@@ -129,30 +155,10 @@ TEST_P(EverySet, SamplesMatchAnIndependentSum) {
 }
 
 TEST_P(EverySet, EqualsAPositionByPositionBuildExactly) {
-  // Every entry 0..1024 of every sub-table against the running sum of its
-  // position, harmonic after harmonic, in double.
   float a[TABLE_HARMONICS];
   FillSpectrum(GetParam(), a);
   FadeAndNormalise(a);
-  const float* sine = Directory().entry[0];
-  int32_t mismatches = 0;
-  for (int32_t i = 0; i <= 1024; ++i) {
-    double sum = 0.0;
-    int32_t index = 0;
-    for (int32_t n = 1; n <= TABLE_HARMONICS; ++n) {
-      index = (index + i) % 1024;
-      const double term = static_cast<double>(sine[index]) * a[n - 1];
-      // Bit patterns compared, so a zero keeps the sign the sum gives it: the
-      // sum starts with the first product itself.
-      sum = n == 1 ? term : sum + term;
-      const float expected = static_cast<float>(sum);
-      const float actual = SubTable(GetParam(), n)[i];
-      if (std::memcmp(&actual, &expected, sizeof expected) == 0) continue;
-      if (mismatches++ == 0)
-        ADD_FAILURE() << "first at n=" << n << " i=" << i << ": " << actual << " vs " << expected;
-    }
-  }
-  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(RunningSumMismatches(a, Set(GetParam())), 0);
 }
 
 TEST_P(EverySet, SynthesisIntoAnyBufferMatchesTheBuiltSet) {
@@ -168,6 +174,33 @@ TEST_P(EverySet, SynthesisIntoAnyBufferMatchesTheBuiltSet) {
     SynthesiseSet(a, *reinterpret_cast<const SineTable*>(Directory().entry[0]), set);
     EXPECT_EQ(std::memcmp(set->value, Set(GetParam()), sizeof(HarmonicTableSet)), 0)
         << "shifted by " << shift << " floats";
+  }
+}
+
+TEST(WaveTables, SilentHarmonicsInAnySpectrumKeepTheRunningSumsExact) {
+  // Harmonics of amplitude ±0 leave a running sum as it is, except that -0
+  // plus +0 is +0: position 0 reads the sine's exact zero for every harmonic,
+  // so its sum stays -0 while every amplitude is negative or -0.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, float>> sounding;  // harmonic, amplitude
+  };
+  const Case cases[] = {
+      {"negative, then +0", {{1, -0.5f}, {6, 0.25f}}},
+      {"negative, -0, then +0", {{1, -0.5f}, {2, -0.0f}, {9, -0.125f}}},
+      {"silent start", {{5, 1.0f}, {6, -0.5f}}},
+      {"only the top harmonic", {{512, 0.75f}}},
+      {"silent tail", {{1, 0.5f}, {2, 0.5f}, {3, 0.5f}, {4, 0.5f}, {5, 0.5f}}},
+      {"scattered", {{1, 1.0f}, {3, 0.3f}, {4, -0.2f}, {11, 0.1f}, {300, 1e-3f}, {301, 1e-40f}}},
+      {"silence", {}},
+  };
+  std::vector<float> set(TABLE_HARMONICS * TABLE_STRIDE);
+  const auto* sine = reinterpret_cast<const SineTable*>(Directory().entry[0]);
+  for (const Case& c : cases) {
+    float a[TABLE_HARMONICS] = {};  // +0 wherever a case names no amplitude
+    for (const auto& [n, amplitude] : c.sounding) a[n - 1] = amplitude;
+    SynthesiseSet(a, *sine, reinterpret_cast<HarmonicTableSet*>(set.data()));
+    EXPECT_EQ(RunningSumMismatches(a, set.data()), 0) << c.name;
   }
 }
 
