@@ -33,6 +33,8 @@ constexpr int32_t PREFETCH_AHEAD = 32;
 alignas(16) double g_sine_pairs[2][TABLE_CYCLE][2];
 // The running sums of positions i and i + 512, side by side.
 alignas(16) double g_sums[HALF][2];
+// Per harmonic of a pass and position pair: where its sine pair lies.
+alignas(16) int32_t g_offsets[PASS][HALF];
 
 // Pair j as a byte offset: (n * i) mod 1024 pairs is (16 n * i) mod 16384 bytes.
 constexpr int32_t PAIR_BYTES_MASK = TABLE_MASK * 16;
@@ -58,17 +60,33 @@ struct Block {
   __m128d s0, s1, s2, s3;
 };
 
-inline __m128d SinePair(const char* pairs, int32_t offset) {
-  return _mm_load_pd(reinterpret_cast<const double*>(pairs + (offset & PAIR_BYTES_MASK)));
+// The byte offsets into g_sine_pairs of the pairs that harmonic m reads at
+// position pairs 0..511, in the table of its parity: worked out four at a time
+// before a pass, so that the pass itself only loads them.
+void FillOffsets(int32_t* offsets, int32_t m) {
+  const int32_t step = 16 * m;
+  const __m128i mask = _mm_set1_epi32(PAIR_BYTES_MASK);
+  const __m128i table = _mm_set1_epi32((m & 1) * static_cast<int32_t>(sizeof g_sine_pairs[0]));
+  const __m128i advance = _mm_set1_epi32(BLOCK * step);
+  __m128i offset = _mm_setr_epi32(0, step, 2 * step, 3 * step);
+  for (int32_t i = 0; i < HALF; i += BLOCK) {
+    offset = _mm_and_si128(offset, mask);
+    _mm_store_si128(reinterpret_cast<__m128i*>(offsets + i), _mm_or_si128(offset, table));
+    offset = _mm_add_epi32(offset, advance);
+  }
 }
 
 // One harmonic of a pass.
 struct Harmonic {
   __m128d amplitude;
-  const char* pairs;  // its table of sine pairs
-  int32_t step;       // 16 m: how far its sine pair moves per position
-  float* row;         // its sub-table
+  const int32_t* offsets;  // its row of g_offsets
+  float* row;              // its sub-table
 };
+
+inline __m128d SinePairAt(int32_t offset) {
+  return _mm_load_pd(
+      reinterpret_cast<const double*>(reinterpret_cast<const char*>(g_sine_pairs) + offset));
+}
 
 // Adds harmonic h to the sums of positions i..i+3 and i+512..i+515 and stores
 // them into its sub-table. With `kEnd` (the step at i = 0) it also writes
@@ -76,14 +94,12 @@ struct Harmonic {
 // position 0) and the zero padding.
 template <bool kEnd>
 inline void AddHarmonic(Block& b, const Harmonic& h, int32_t i) {
-  const char* pairs = h.pairs;
-  const int32_t step = h.step;
-  const int32_t offset = step * i;
+  const int32_t* offset = h.offsets + i;
   const __m128d amplitude = h.amplitude;
-  b.s0 = _mm_add_pd(b.s0, _mm_mul_pd(SinePair(pairs, offset), amplitude));
-  b.s1 = _mm_add_pd(b.s1, _mm_mul_pd(SinePair(pairs, offset + step), amplitude));
-  b.s2 = _mm_add_pd(b.s2, _mm_mul_pd(SinePair(pairs, offset + 2 * step), amplitude));
-  b.s3 = _mm_add_pd(b.s3, _mm_mul_pd(SinePair(pairs, offset + 3 * step), amplitude));
+  b.s0 = _mm_add_pd(b.s0, _mm_mul_pd(SinePairAt(offset[0]), amplitude));
+  b.s1 = _mm_add_pd(b.s1, _mm_mul_pd(SinePairAt(offset[1]), amplitude));
+  b.s2 = _mm_add_pd(b.s2, _mm_mul_pd(SinePairAt(offset[2]), amplitude));
+  b.s3 = _mm_add_pd(b.s3, _mm_mul_pd(SinePairAt(offset[3]), amplitude));
   // (i, i+1, i+512, i+513) and (i+2, i+3, i+514, i+515).
   const __m128 low = _mm_unpacklo_ps(_mm_cvtpd_ps(b.s0), _mm_cvtpd_ps(b.s1));
   const __m128 high = _mm_unpacklo_ps(_mm_cvtpd_ps(b.s2), _mm_cvtpd_ps(b.s3));
@@ -165,9 +181,10 @@ PassPlan PlanPass(const float* a, int32_t first, float* set, bool* may_hold_nega
     const bool silent = a[m - 1] == 0.0f;
     if (silent && *may_hold_negative_zero) *may_hold_negative_zero = AnySumIsNegativeZero();
     if (silent && !*may_hold_negative_zero) continue;
-    plan.sounding[plan.count++] =
-        Harmonic{_mm_set1_pd(a[m - 1]), reinterpret_cast<const char*>(g_sine_pairs[m & 1]), 16 * m,
-                 set + (m - 1) * TABLE_STRIDE};
+    FillOffsets(g_offsets[plan.count], m);
+    plan.sounding[plan.count] =
+        Harmonic{_mm_set1_pd(a[m - 1]), g_offsets[plan.count], set + (m - 1) * TABLE_STRIDE};
+    ++plan.count;
   }
   plan.end = m;
   return plan;
