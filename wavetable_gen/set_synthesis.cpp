@@ -6,6 +6,7 @@
 // build. Positions i and i + 512 share one register: harmonic n reads sine
 // indices j = (n * i) mod 1024 and j + 512 n, that is j again for even n and
 // j + 512 for odd n, so one aligned load from a table of sine pairs feeds both.
+// Silent harmonics, which would add only zeros, repeat the sub-table before.
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
@@ -88,6 +89,15 @@ inline __m128d SinePairAt(int32_t offset) {
       reinterpret_cast<const double*>(reinterpret_cast<const char*>(g_sine_pairs) + offset));
 }
 
+// Asks for the line PREFETCH_AHEAD floats past `at`, so that the stores do not
+// wait for each new line of a sub-table in turn. Integer arithmetic: near the
+// end of the last sub-table that address lies past the set, which a prefetch
+// may name (it never faults) but a pointer may not.
+inline void Prefetch(const float* at) {
+  const uintptr_t ahead = reinterpret_cast<uintptr_t>(at) + PREFETCH_AHEAD * sizeof(float);
+  _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+}
+
 // Adds harmonic h to the sums of positions i..i+3 and i+512..i+515 and stores
 // them into its sub-table. With `kEnd` (the step at i = 0) it also writes
 // entries 1024..1027: entry 0 again (position 1024 reads the same sines as
@@ -108,11 +118,8 @@ inline void AddHarmonic(Block& b, const Harmonic& h, int32_t i) {
   float* row = h.row;
   _mm_storeu_ps(row + i, _mm_movelh_ps(low, high));
   _mm_storeu_ps(row + i + HALF, _mm_movehl_ps(high, low));
-  // Asks for the lines two steps ahead, so that the stores do not wait for
-  // each new line of the sub-table in turn. A prefetch never faults, even
-  // past the end of the last sub-table.
-  _mm_prefetch(reinterpret_cast<const char*>(row + i + PREFETCH_AHEAD), _MM_HINT_T0);
-  _mm_prefetch(reinterpret_cast<const char*>(row + i + HALF + PREFETCH_AHEAD), _MM_HINT_T0);
+  Prefetch(row + i);
+  Prefetch(row + i + HALF);
   if (kEnd) _mm_storeu_ps(row + TABLE_CYCLE, _mm_move_ss(_mm_setzero_ps(), low));
 }
 
