@@ -1,6 +1,7 @@
 #include "wave_tables.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -13,6 +14,8 @@ alignas(16) SineTable g_sine;
 alignas(16) HarmonicTableSet g_sets[HARMONIC_SET_COUNT];
 TableDirectory g_directory;
 bool g_built = false;
+// The spectra of the sets, as synthesised.
+float g_spectra[HARMONIC_SET_COUNT][TABLE_HARMONICS];
 
 float Reciprocal(int32_t n) { return 1.0f / static_cast<float>(n); }
 
@@ -106,6 +109,21 @@ void BuildSineTable(SineTable* sine) {
     sine->value[i] = static_cast<float>(0.5 * std::sin(i * (1.0 / 1024) * TWO_PI));
 }
 
+namespace {
+
+// A set whose spectrum negates an earlier one's is that set negated, when
+// that is exact (Ramp is Saw negated): a copy costs less than a synthesis.
+bool MirrorEarlierSet(int32_t k) {
+  for (int32_t e = 1; e < k; ++e) {
+    if (IsNegatedSpectrum(g_spectra[e - 1], g_spectra[k - 1]) &&
+        MirrorSet(g_spectra[e - 1], g_sine, g_sets[e - 1], &g_sets[k - 1]))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void BuildWaveTables(float* amplitudes) {
   BuildSineTable(&g_sine);
   g_directory.entry[0] = g_sine.value;
@@ -113,7 +131,8 @@ void BuildWaveTables(float* amplitudes) {
     g_directory.entry[k] = g_sets[k - 1].value;
     FillSpectrum(k, amplitudes);
     FadeAndNormalise(amplitudes);
-    SynthesiseSet(amplitudes, g_sine, &g_sets[k - 1]);
+    std::memcpy(g_spectra[k - 1], amplitudes, sizeof g_spectra[k - 1]);
+    if (!MirrorEarlierSet(k)) SynthesiseSet(amplitudes, g_sine, &g_sets[k - 1]);
   }
   for (int32_t k = 1; k <= HARMONIC_SET_COUNT; ++k)
     g_directory.entry[HARMONIC_SET_COUNT + k] = g_directory.entry[k];

@@ -34,6 +34,16 @@ void BuildSineTable(SineTable* sine);
 // one set at a time.
 void SynthesiseSet(const float* amplitudes, const SineTable& sine, HarmonicTableSet* set);
 
+// True when `b` is `a` with every sign bit flipped, those of zeros included.
+bool IsNegatedSpectrum(const float* a, const float* b);
+
+// Writes `to` as `from` negated entry by entry (padding +0), where `from` was
+// synthesised from `amplitudes` with `sine`, when that is certain to equal a
+// synthesis of the negated spectrum. Otherwise returns false, and `to` must be
+// synthesised.
+bool MirrorSet(const float* amplitudes, const SineTable& sine, const HarmonicTableSet& from,
+               HarmonicTableSet* to);
+
 // Builds every table and the directory into the process-wide storage,
 // unconditionally. `amplitudes` is 512 floats of scratch.
 void BuildWaveTables(float* amplitudes);

@@ -204,6 +204,60 @@ TEST(WaveTables, SilentHarmonicsInAnySpectrumKeepTheRunningSumsExact) {
   }
 }
 
+TEST(WaveTables, AMirroredSetEqualsTheSynthesisOfTheNegatedSpectrum) {
+  // Negation is exact unless some running sum is exactly zero: 0.5 - 0.5 at
+  // position 256 (sines 0.5 and -0.5), or -0 + +0 at position 0 when the
+  // amplitudes change sign. Those spectra must be synthesised.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, float>> sounding;  // harmonic, amplitude; none: Saw
+    bool mirrors;
+  };
+  const Case cases[] = {
+      {"Saw", {}, true},
+      {"one sign, silent gaps", {{1, 1.0f}, {5, 0.5f}, {40, 0.25f}}, true},
+      {"a sum cancels to zero", {{1, 1.0f}, {3, 1.0f}}, false},
+      {"signs change", {{1, -1.0f}, {2, 0.5f}}, false},
+  };
+  const auto* sine = reinterpret_cast<const SineTable*>(Directory().entry[0]);
+  std::vector<HarmonicTableSet> sets(3);
+  HarmonicTableSet& from = sets[0];
+  HarmonicTableSet& mirrored = sets[1];
+  HarmonicTableSet& synthesised = sets[2];
+  for (const Case& c : cases) {
+    float a[TABLE_HARMONICS] = {};
+    if (c.sounding.empty()) {
+      FillSpectrum(SPECTRUM_SAW, a);
+      FadeAndNormalise(a);
+    }
+    for (const auto& [n, amplitude] : c.sounding) a[n - 1] = amplitude;
+    float negated[TABLE_HARMONICS];
+    for (int32_t n = 0; n < TABLE_HARMONICS; ++n) negated[n] = -a[n];
+    ASSERT_TRUE(IsNegatedSpectrum(a, negated));
+    SynthesiseSet(a, *sine, &from);
+    SynthesiseSet(negated, *sine, &synthesised);
+    const bool mirrors = MirrorSet(a, *sine, from, &mirrored);
+    EXPECT_EQ(mirrors, c.mirrors) << c.name;
+    if (mirrors) {
+      EXPECT_EQ(std::memcmp(&mirrored, &synthesised, sizeof mirrored), 0) << c.name;
+    }
+    // Where it declines, a plain negation would indeed differ.
+    for (int32_t i = 0; i < TABLE_HARMONICS * TABLE_STRIDE; ++i)
+      mirrored.value[i] = i % TABLE_STRIDE <= 1024 ? -from.value[i] : 0.0f;
+    EXPECT_EQ(std::memcmp(&mirrored, &synthesised, sizeof mirrored) == 0, c.mirrors) << c.name;
+  }
+}
+
+TEST(WaveTables, NegatedSpectraDifferInEverySignBit) {
+  float a[TABLE_HARMONICS], b[TABLE_HARMONICS];
+  FillSpectrum(SPECTRUM_SQUARE, a);
+  for (int32_t n = 0; n < TABLE_HARMONICS; ++n) b[n] = -a[n];
+  EXPECT_TRUE(IsNegatedSpectrum(a, b));
+  EXPECT_FALSE(IsNegatedSpectrum(a, a));
+  b[1] = 0.0f;  // harmonic 2 is silent: +0 in both is not a negation
+  EXPECT_FALSE(IsNegatedSpectrum(a, b));
+}
+
 TEST(WaveTables, SawAndSquareHaveTheStatedNormalisation) {
   struct Case {
     int32_t spectrum;
