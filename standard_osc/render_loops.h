@@ -85,11 +85,15 @@ inline double RunAt(Reach reach, Loop loop) {
   return loop(std::integral_constant<Reach, Reach::ANY>());
 }
 
+// The two loops that read a width per sample are kept out of line: inside the
+// kernel around them the compiler ran short of registers and reloaded
+// pointers from the stack on every sample.
+
 // Pulse: the waveform at the width ahead of the position minus the waveform
 // at the position. Positions in table samples; returns the position after.
 template <Reach REACH, class Step>
-inline double RenderPulse(const float* table, const float* width, float* out, int32_t count,
-                          double q, Step step) {
+__attribute__((noinline)) double RenderPulse(const float* table, const float* width, float* out,
+                                             int32_t count, double q, Step step) {
   for (int32_t k = 0; k < count; ++k) {
     out[k] = static_cast<float>(Read<REACH>(table, width[k] * CYCLE + q) - Read<REACH>(table, q));
     q += step(k);
@@ -99,8 +103,8 @@ inline double RenderPulse(const float* table, const float* width, float* out, in
 
 // Phase modulation: the width added to the phase (in cycles) per sample.
 template <Reach REACH, class Step>
-inline double RenderModulated(const float* table, const float* width, float* out, int32_t count,
-                              double p, Step step) {
+__attribute__((noinline)) double RenderModulated(const float* table, const float* width, float* out,
+                                                 int32_t count, double p, Step step) {
   for (int32_t k = 0; k < count; ++k) {
     out[k] = static_cast<float>(Read<REACH>(table, (width[k] + p) * CYCLE));
     p += step(k);
