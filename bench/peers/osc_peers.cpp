@@ -24,7 +24,15 @@ constexpr int32_t BLOCK = 256;
 constexpr double RATE = 44100.0;
 constexpr double HZ = 440.0;
 
-enum class Mode { BLOCK_PITCH, SAMPLE_PITCH };
+enum class Mode { BLOCK_PITCH, SWEEP, VIBRATO };
+
+// Pitch read per sample, volts per octave / 10. The sweep rises an octave
+// every 1000 samples, some 65 pitch steps per block; the vibrato (5 Hz,
+// +-50 cents around 440 Hz) is shown at its steepest, through its centre.
+float SamplePitch(Mode mode, int32_t k) {
+  if (mode == Mode::SWEEP) return 0.5f + 0.0001f * k;
+  return 0.5f + 0.00417f * static_cast<float>(std::sin(2.0 * 3.141592653589793 * 5.0 * k / RATE));
+}
 
 // Our module through its record, set up as a host would: linked tables,
 // the waveform chosen, pitch per block or streaming.
@@ -34,10 +42,9 @@ std::function<void()> Ours(int16_t waveform, Mode mode) {
   rig->StartLinked(true);
   rig->SetEnum(PIN_WAVEFORM, waveform);
   rig->SetAudio(PIN_PHASE, 0.3f);
-  if (mode == Mode::SAMPLE_PITCH) {
-    // A slow vibrato around 440 Hz, read per sample.
+  if (mode != Mode::BLOCK_PITCH) {
     rig->SetAudio(PIN_PITCH, 0.5f, PS_STREAMING);
-    for (int32_t k = 0; k < BLOCK; ++k) rig->Buffer(PIN_PITCH)[k] = 0.5f + 0.0001f * k;
+    for (int32_t k = 0; k < BLOCK; ++k) rig->Buffer(PIN_PITCH)[k] = SamplePitch(mode, k);
   }
   return [rig] {
     SEModuleRecord* record = rig->record();
@@ -110,10 +117,10 @@ std::function<void()> FloorPulse() {
 
 // Per-sample pitch: the increments from the pitch buffer first, then the
 // lookups, as two plain loops.
-std::function<void()> FloorSamplePitch() {
+std::function<void()> FloorSamplePitch(Mode mode) {
   auto s = std::make_shared<FloorState>();
   s->table = Cycle(false);
-  for (int32_t k = 0; k < BLOCK; ++k) s->pitch[k] = 0.5f + 0.0001f * k;
+  for (int32_t k = 0; k < BLOCK; ++k) s->pitch[k] = SamplePitch(mode, k);
   return [s] {
     const double factor = HZ / RATE / 0.5 * TABLE_CYCLE;
     for (int32_t k = 0; k < BLOCK; ++k) s->inc[k] = static_cast<float>(s->pitch[k] * factor);
@@ -188,10 +195,14 @@ const PeerRegistrar cases[] = {
 #endif
     PeerRegistrar({"pulse", "ours", "module", BLOCK, [] { return Ours(11, Mode::BLOCK_PITCH); }}),
     PeerRegistrar({"pulse", "floor", "two lookups", BLOCK, [] { return FloorPulse(); }}),
-    PeerRegistrar({"saw, per-sample pitch", "ours", "module", BLOCK,
-                   [] { return Ours(1, Mode::SAMPLE_PITCH); }}),
-    PeerRegistrar({"saw, per-sample pitch", "floor", "plain lookup", BLOCK,
-                   [] { return FloorSamplePitch(); }}),
+    PeerRegistrar({"saw, per-sample pitch: sweep", "ours", "module", BLOCK,
+                   [] { return Ours(1, Mode::SWEEP); }}),
+    PeerRegistrar({"saw, per-sample pitch: sweep", "floor", "plain lookup", BLOCK,
+                   [] { return FloorSamplePitch(Mode::SWEEP); }}),
+    PeerRegistrar({"saw, per-sample pitch: vibrato", "ours", "module", BLOCK,
+                   [] { return Ours(1, Mode::VIBRATO); }}),
+    PeerRegistrar({"saw, per-sample pitch: vibrato", "floor", "plain lookup", BLOCK,
+                   [] { return FloorSamplePitch(Mode::VIBRATO); }}),
 };
 
 }  // namespace

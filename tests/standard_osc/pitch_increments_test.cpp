@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -100,6 +101,46 @@ TEST_F(PitchIncrements, LinearMatchesTheOneSampleProductBitForBit) {
       ASSERT_TRUE(std::isnan(inc[k])) << e;
     } else {
       ASSERT_EQ(Bits(inc[k]), Bits(expected)) << "pitch " << e;
+    }
+  }
+}
+
+// Pitches that stay on one step for a while take a shorter way; it must give
+// what every sample's own conversion gives, on the step's edges too.
+TEST_F(PitchIncrements, SlowPitchesMatchBitForBit) {
+  constexpr int32_t COUNT = 4096;
+  // 0.5 is step 1280 exactly (x = 0.5 * 2560); above 3.1 the tables end.
+  const auto steady = [](float v) { return [v](int32_t) { return v; }; };
+  struct Case {
+    const char* what;
+    std::function<float(int32_t)> at;
+  };
+  const Case cases[] = {
+      {"vibrato, 5 Hz, +-50 cents at 440 Hz",
+       [](int32_t k) { return 0.5f + 0.00417f * std::sin(k * 0.000712f); }},
+      {"slow glide over many steps", [](int32_t k) { return -0.2f + 0.00002f * k; }},
+      {"on a step's first position", steady(0.5f)},
+      {"just below a step", steady(std::nextafter(0.5f, 0.0f))},
+      {"onto the next step's first position",
+       [](int32_t k) { return k < 64 ? std::nextafter(0.5f, 0.0f) : 0.5f; }},
+      {"above the top of the tables", steady(3.2f)},
+      {"just below the top", steady(3.1f)},
+      {"at the bottom step", steady(-3.0f)},
+      {"below the bottom step", steady(std::nextafter(-3.0f, -4.0f))},
+      {"below the tables", steady(-3.5f)},
+      {"steady, then NaN, then steady", [](int32_t k) { return k % 37 == 5 ? NaN : 0.25f; }},
+      {"steady, with jumps", [](int32_t k) { return k % 64 < 32 ? 0.25f : -1.5f; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> pitch(COUNT), adjust(COUNT, 0.0f), inc(COUNT);
+    for (int32_t k = 0; k < COUNT; ++k) pitch[k] = c.at(k);
+    for (double scale : {1.0, CYCLE}) {
+      OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(), COUNT, scale);
+      for (int32_t k = 0; k < COUNT; ++k) {
+        const float expected =
+            static_cast<float>(OctaveIncrement<Rounding::DOWN>(pitch[k] + 0.0f) * scale);
+        ASSERT_EQ(Bits(inc[k]), Bits(expected)) << c.what << ", sample " << k;
+      }
     }
   }
 }
