@@ -5,6 +5,7 @@
 // patch (patch/patch.h) builds one. See docs/host-api.md.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -230,7 +231,7 @@ class Engine : private DspRouter, private GuiRouter {
   std::vector<VoiceGroup> m_groups;
   std::vector<std::vector<Slot*>> m_group_members;  // by group, as the group lists them
   std::vector<TimedEvent> m_scheduled;              // made before Start, queued at Start
-  std::vector<TimedEvent> m_gui_pending;            // GUI values waiting for their block, by clock
+  std::deque<TimedEvent> m_gui_pending;             // GUI values waiting for their block, by clock
 };
 
 }  // namespace modhost

@@ -208,7 +208,7 @@ void Engine::Run(int32_t samples) {
 void Engine::BeginBlock(int32_t block_start) {
   while (!m_gui_pending.empty() && !ClockBefore(block_start, m_gui_pending.front().clock)) {
     const TimedEvent event = m_gui_pending.front();
-    m_gui_pending.erase(m_gui_pending.begin());
+    m_gui_pending.pop_front();
     Slot& slot = *m_slots[event.module];
     ApplyGuiValue(slot, slot.table[event.pin], event.value, true);
   }
