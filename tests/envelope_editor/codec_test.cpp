@@ -10,22 +10,11 @@
 
 #include "envelope_data.h"
 #include "envelope_text.h"
+#include "se_bits.h"
 
 namespace {
 
 std::string Bytes(const char* p, int n) { return std::string(p, p + n); }
-
-uint32_t Bits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
-
-float FromBits(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, sizeof f);
-  return f;
-}
 
 TEST(PackedValue, KnownByteForms) {
   struct Case {
@@ -91,7 +80,7 @@ EnvelopeData RandomEnvelope(std::mt19937& rng) {
       std::numeric_limits<float>::denorm_min(), -1.5e30f};
   auto any_float = [&]() {
     if (rng() % 4 == 0) return specials[rng() % 6];
-    return FromBits(static_cast<uint32_t>(rng()));  // any bit pattern, NaN payloads too
+    return BitsFloat(static_cast<uint32_t>(rng()));  // any bit pattern, NaN payloads too
   };
   EnvelopeData d{};
   d.sustain_node = static_cast<int32_t>(rng() % 9) - 1;
@@ -119,16 +108,16 @@ TEST(EnvelopeTextCodec, RandomEnvelopesRoundTripBitForBit) {
     ASSERT_TRUE(DecodeEnvelope(t.c_str(), EnvelopeText::SIZE, back));
     ASSERT_EQ(back.sustain_node, d.sustain_node);
     ASSERT_EQ(back.repeat_node, d.repeat_node);
-    ASSERT_EQ(Bits(back.start_level), Bits(d.start_level));
+    ASSERT_EQ(FloatBits(back.start_level), FloatBits(d.start_level));
     for (int i = 0; i < ENV_STAGES; ++i) {
-      ASSERT_EQ(Bits(back.level[i]), Bits(d.level[i]));
-      ASSERT_EQ(Bits(back.time[i]), Bits(d.time[i]));
+      ASSERT_EQ(FloatBits(back.level[i]), FloatBits(d.level[i]));
+      ASSERT_EQ(FloatBits(back.time[i]), FloatBits(d.time[i]));
       ASSERT_EQ(back.shape[i], d.shape[i]);
     }
     ASSERT_EQ(back.active_stages, d.active_stages);
     ASSERT_EQ(back.amp_mode, d.amp_mode);
-    ASSERT_EQ(Bits(back.min_level), Bits(d.min_level));
-    ASSERT_EQ(Bits(back.max_level), Bits(d.max_level));
+    ASSERT_EQ(FloatBits(back.min_level), FloatBits(d.min_level));
+    ASSERT_EQ(FloatBits(back.max_level), FloatBits(d.max_level));
   }
 }
 

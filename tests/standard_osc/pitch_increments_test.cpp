@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "pitch.h"
+#include "se_bits.h"
 
 namespace {
 
@@ -20,24 +20,12 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr double CYCLE = 1024.0;
 
-float FromBits(uint32_t bits) {
-  float v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
-
-uint32_t Bits(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  return bits;
-}
-
 // Pitches that reach every branch of the conversion: a spread over all bit
 // patterns (NaNs, infinities, subnormals, both signs), both sides of step
 // and octave edges and of the tables' ends, and ordinary musical pitches.
 std::vector<float> Pitches() {
   std::vector<float> v;
-  for (uint64_t bits = 0; bits < (1ull << 32); bits += 65521) v.push_back(FromBits(bits));
+  for (uint64_t bits = 0; bits < (1ull << 32); bits += 65521) v.push_back(BitsFloat(bits));
   for (int32_t g : {-7681, -7680, -7679, -257, -256, -255, -1, 0, 1, 255, 256, 7935, 7936, 7937}) {
     const float at = static_cast<float>(g / 2560.0);
     for (float x : {std::nextafter(at, -INF), at, std::nextafter(at, INF)}) v.push_back(x);
@@ -82,7 +70,7 @@ TEST_F(PitchIncrements, OctaveMatchesTheOneSampleConversionBitForBit) {
     for (int32_t k = 0; k < count; ++k) {
       const float e = f.pitch[k] + f.adjust[k];
       const float expected = static_cast<float>(OctaveIncrement<Rounding::DOWN>(e) * scale);
-      ASSERT_EQ(Bits(inc[k]), Bits(expected)) << "pitch " << e << " scale " << scale;
+      ASSERT_EQ(FloatBits(inc[k]), FloatBits(expected)) << "pitch " << e << " scale " << scale;
     }
   }
 }
@@ -100,7 +88,7 @@ TEST_F(PitchIncrements, LinearMatchesTheOneSampleProductBitForBit) {
     if (std::isnan(expected)) {
       ASSERT_TRUE(std::isnan(inc[k])) << e;
     } else {
-      ASSERT_EQ(Bits(inc[k]), Bits(expected)) << "pitch " << e;
+      ASSERT_EQ(FloatBits(inc[k]), FloatBits(expected)) << "pitch " << e;
     }
   }
 }
@@ -139,7 +127,7 @@ TEST_F(PitchIncrements, SlowPitchesMatchBitForBit) {
       for (int32_t k = 0; k < COUNT; ++k) {
         const float expected =
             static_cast<float>(OctaveIncrement<Rounding::DOWN>(pitch[k] + 0.0f) * scale);
-        ASSERT_EQ(Bits(inc[k]), Bits(expected)) << c.what << ", sample " << k;
+        ASSERT_EQ(FloatBits(inc[k]), FloatBits(expected)) << c.what << ", sample " << k;
       }
     }
   }
@@ -223,12 +211,13 @@ TEST_F(PitchIncrements, DISABLED_EveryFloatMatchesTheDefinition) {
   std::vector<float> pitch(CHUNK), adjust(CHUNK, 0.0f), inc(CHUNK);
   uint64_t mismatches = 0;
   for (uint64_t base = 0; base < (1ull << 32); base += CHUNK) {
-    for (int32_t k = 0; k < CHUNK; ++k) pitch[k] = FromBits(static_cast<uint32_t>(base + k)) + 0.0f;
+    for (int32_t k = 0; k < CHUNK; ++k)
+      pitch[k] = BitsFloat(static_cast<uint32_t>(base + k)) + 0.0f;
     OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(), CHUNK, 1.0);
     for (int32_t k = 0; k < CHUNK; ++k) {
       const double down = Defined(t, pitch[k], Rounding::DOWN);
       const bool same =
-          Bits(inc[k]) == Bits(static_cast<float>(down)) &&
+          FloatBits(inc[k]) == FloatBits(static_cast<float>(down)) &&
           OctaveIncrement<Rounding::DOWN>(pitch[k]) == down &&
           OctaveIncrement<Rounding::NEAREST>(pitch[k]) == Defined(t, pitch[k], Rounding::NEAREST);
       if (!same && mismatches++ < 10) ADD_FAILURE() << "bits " << std::hex << base + k;
