@@ -310,4 +310,66 @@ std::vector<OrderCase> AllOrderCases() {
 
 INSTANTIATE_TEST_SUITE_P(FormsAndStageCounts, StageOrder, ::testing::ValuesIn(AllOrderCases()));
 
+SvfKernel KernelFor(int form, bool per_sample, int32_t stages) {
+  switch (form) {
+    case 0:
+      return SvfSelectKernel<SvfForm::LOW>(per_sample, stages);
+    case 1:
+      return SvfSelectKernel<SvfForm::HIGH>(per_sample, stages);
+    case 2:
+      return SvfSelectKernel<SvfForm::BAND>(per_sample, stages);
+    case 3:
+      return SvfSelectKernel<SvfForm::NOTCH>(per_sample, stages);
+    case 4:
+      return SvfSelectKernel<SvfForm::PEAK_A>(per_sample, stages);
+    default:
+      return SvfSelectKernel<SvfForm::PEAK_B>(per_sample, stages);
+  }
+}
+
+// Two or more stages run with stage j a sample behind stage j - 1 once a
+// call is long enough, ramping in and out at the ends. Every call length
+// from one sample to past that switch, for every stage count and form, from
+// a running state: the first sample of exactly sized buffers (a read before
+// the range shows in the sanitizer build), a range further in, and in place.
+TEST(KernelEdges, EveryLengthAndStageCountMatchesTheModel) {
+  const float damp = static_cast<float>(1.0 - double(0.6f));  // as the model forms it
+  for (int32_t stages = 1; stages <= 8; ++stages)
+    for (int form = 0; form < 6; ++form)
+      for (bool per_sample : {false, true})
+        for (int32_t count = 1; count <= 2 * stages + 3; ++count)
+          for (int32_t start : {0, 5})
+            for (bool in_place : {false, true}) {
+              SCOPED_TRACE(::testing::Message()
+                           << stages << " stages, form " << form << ", per-sample " << per_sample
+                           << ", " << count << " samples from " << start << ", in place "
+                           << in_place);
+              const std::vector<float> x = TestSignal(start + count);
+              const std::vector<float> cut = Sweep(start + count);
+              std::vector<float> in = x, separate(start + count);
+              float* out = in_place ? in.data() : separate.data();
+              ReferenceFilter ref;
+              ref.form = form;
+              ref.stages = stages;
+              SvfStage state[8];
+              for (int k = 0; k < 8; ++k) {
+                ref.band[k] = 0.1f * float(k + 1);
+                ref.low[k] = -0.05f * float(k + 1);
+                state[k] = {ref.band[k], ref.low[k]};
+              }
+              KernelFor(form, per_sample, stages)(state, in.data(), out, cut.data(), damp, start,
+                                                  count);
+              const std::vector<float> expected =
+                  ref.Call({x.begin() + start, x.end()}, {cut.begin() + start, cut.end()},
+                           per_sample, 0.6f, 1.0f);
+              for (int32_t i = 0; i < count; ++i)
+                ASSERT_TRUE(SameBits(out[start + i], expected[i]))
+                    << "sample " << i << ": " << out[start + i] << " vs " << expected[i];
+              for (int k = 0; k < 8; ++k) {
+                ASSERT_TRUE(SameBits(state[k].band, ref.band[k])) << "stage " << k;
+                ASSERT_TRUE(SameBits(state[k].low, ref.low[k])) << "stage " << k;
+              }
+            }
+}
+
 }  // namespace
