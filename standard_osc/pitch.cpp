@@ -4,6 +4,20 @@
 
 PitchTables g_pitch_tables;
 
+namespace {
+
+// The least float v with v * 2560 >= position (the product is exact in
+// double); the quotient rounded to float is at most a step off either way.
+float LeastPitchReaching(int32_t position) {
+  const auto reaches = [position](float v) { return static_cast<double>(v) * 2560.0 >= position; };
+  float v = static_cast<float>(position / 2560.0);
+  while (!reaches(v)) v = std::nextafter(v, HUGE_VALF);
+  while (reaches(std::nextafter(v, -HUGE_VALF))) v = std::nextafter(v, -HUGE_VALF);
+  return v;
+}
+
+}  // namespace
+
 void BuildPitchTables(float sample_rate) {
   PitchTables& t = g_pitch_tables;
   t.base_increment = 13.75 / sample_rate;
@@ -36,6 +50,8 @@ void BuildPitchTables(float sample_rate) {
     t.step_slope[g - OCTAVE_STEP_LOW] = fine.slope * octave;
     t.step_value[g - OCTAVE_STEP_LOW] = fine.value * octave;
   }
+  for (int32_t g = OCTAVE_STEP_LOW; g <= OCTAVE_STEP_HIGH + 1; ++g)
+    t.step_start[g - OCTAVE_STEP_LOW] = LeastPitchReaching(g);
 }
 
 float LimitFrequency(float e, int16_t pitch_mode) {

@@ -37,6 +37,10 @@ struct PitchTables {
   // two, and one product less.
   double step_slope[OCTAVE_STEPS];
   double step_value[OCTAVE_STEPS];
+  // The least float pitch whose position reaches step g, same index, and one
+  // more for the end of the last step: a float v lies on step g exactly when
+  // step_start[g] <= v < step_start[g + 1], which four samples test at once.
+  float step_start[OCTAVE_STEPS + 1];
 };
 
 extern PitchTables g_pitch_tables;

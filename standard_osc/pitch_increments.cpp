@@ -15,9 +15,11 @@ inline __m128d Held(__m128d x) {
                     _mm_set1_pd(OCTAVE_POSITION_HIGH));
 }
 
-// Two samples' steps and the slopes and values read for them.
+// Two samples' steps and the slopes and values read for them; last is the
+// second sample's step.
 struct StepPair {
   __m128d step, slope, value;
+  int32_t last;
 };
 
 // The steps of two held positions, rounded down and kept inside the tables,
@@ -31,7 +33,7 @@ inline StepPair StepsOf(__m128d x, const double* slope, const double* value) {
   const int32_t a = _mm_cvtsi128_si32(step);
   const int32_t b = _mm_cvtsi128_si32(_mm_shuffle_epi32(step, 1));
   return {g, _mm_loadh_pd(_mm_load_sd(slope + a), slope + b),
-          _mm_loadh_pd(_mm_load_sd(value + a), value + b)};
+          _mm_loadh_pd(_mm_load_sd(value + a), value + b), b};
 }
 
 // (x - g) * slope + value, times scale: OctaveIncrement's last line.
@@ -40,49 +42,101 @@ inline __m128 OnSegments(__m128d x, __m128d step, __m128d slope, __m128d value, 
   return _mm_cvtpd_ps(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(f, slope), value), scale));
 }
 
-inline __m128d Upper(__m128d v) { return _mm_unpackhi_pd(v, v); }
-
 // Four samples at a time. A pitch that moves slowly (a vibrato, a glide)
-// stays on one step for many samples: while all four positions lie on the
-// step last looked up, its slope and value are at hand and the floor, the
-// clamps and the table reads are skipped (they would give that step again).
-// Otherwise the four go the whole way and their last sample's step is kept.
+// stays on one step for many samples, and a faster one (a sweep) on two
+// neighbouring steps: while all four pitches lie on the step last looked up
+// or the one after it, which float comparisons show, the two steps' slopes
+// and values are at hand and the floor, the clamps and the table reads are
+// skipped (they would give those steps again). Otherwise the four go the
+// whole way. Either way the last sample's step is kept.
 class OctaveFour {
  public:
-  OctaveFour(const double* slope, const double* value, double scale)
-      : m_slope(slope), m_value(value), m_scale(_mm_set1_pd(scale)) {}
+  // scale is a power of two, so the kept steps' slopes and values can carry
+  // it: (f * slope + value) * scale rounds to exactly f * (slope * scale) +
+  // value * scale.
+  OctaveFour(const double* slope, const double* value, const float* start, double scale)
+      : m_slope(slope), m_value(value), m_start(start), m_scale(scale) {}
 
   __m128 operator()(__m128 e) {
     const __m128d unit = _mm_set1_pd(2560.0);
     const __m128d low = _mm_mul_pd(_mm_cvtps_pd(e), unit);
     const __m128d high = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(e, e)), unit);
-    // All four in [g, g + 1); NaN is not.
-    const __m128d inside =
-        _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(low, m_step), _mm_cmplt_pd(low, m_next)),
-                   _mm_and_pd(_mm_cmpge_pd(high, m_step), _mm_cmplt_pd(high, m_next)));
-    if (_mm_movemask_pd(inside) == 3)
-      return _mm_movelh_ps(OnSegments(low, m_step, m_step_slope, m_step_value, m_scale),
-                           OnSegments(high, m_step, m_step_slope, m_step_value, m_scale));
+    // NaN lies on no step.
+    const __m128 from = _mm_cmpge_ps(e, m_from);
+    if (_mm_movemask_ps(_mm_and_ps(from, _mm_cmplt_ps(e, m_next))) == 15)
+      return _mm_movelh_ps(OnFirst(low), OnFirst(high));
+    if (_mm_movemask_ps(_mm_and_ps(from, _mm_cmplt_ps(e, m_after))) == 15) {
+      const __m128 up = _mm_cmpge_ps(e, m_next);
+      const __m128 first = _mm_movelh_ps(OnFirst(low), OnFirst(high));
+      const __m128 second = _mm_movelh_ps(OnSecond(low), OnSecond(high));
+      if (_mm_movemask_ps(up) & 8) Advance();
+      return _mm_or_ps(_mm_and_ps(up, second), _mm_andnot_ps(up, first));
+    }
+    const __m128d scale = _mm_set1_pd(m_scale);
     const __m128d x0 = Held(low), x1 = Held(high);
     const StepPair s0 = StepsOf(x0, m_slope, m_value);
     const StepPair s1 = StepsOf(x1, m_slope, m_value);
-    m_step = Upper(s1.step);
-    m_next = _mm_add_pd(m_step, _mm_set1_pd(1.0));
-    m_step_slope = Upper(s1.slope);
-    m_step_value = Upper(s1.value);
-    return _mm_movelh_ps(OnSegments(x0, s0.step, s0.slope, s0.value, m_scale),
-                         OnSegments(x1, s1.step, s1.slope, s1.value, m_scale));
+    Keep(s1.last);
+    return _mm_movelh_ps(OnSegments(x0, s0.step, s0.slope, s0.value, scale),
+                         OnSegments(x1, s1.step, s1.slope, s1.value, scale));
   }
 
  private:
+  // Two positions on the kept step.
+  __m128 OnFirst(__m128d x) const {
+    return _mm_cvtpd_ps(
+        _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, m_step), m_first_slope), m_first_value));
+  }
+
+  // Two positions on the step after it.
+  __m128 OnSecond(__m128d x) const {
+    const __m128d f = _mm_sub_pd(_mm_sub_pd(x, m_step), _mm_set1_pd(1.0));
+    return _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(f, m_second_slope), m_second_value));
+  }
+
+  void Keep(int32_t g) {
+    m_kept = g;
+    m_from = _mm_set1_ps(m_start[g]);
+    m_next = _mm_set1_ps(m_start[g + 1]);
+    m_step = _mm_set1_pd(g);
+    m_first_slope = _mm_set1_pd(m_slope[g] * m_scale);
+    m_first_value = _mm_set1_pd(m_value[g] * m_scale);
+    KeepSecond();
+  }
+
+  // The step after the kept one becomes the kept one.
+  void Advance() {
+    ++m_kept;
+    m_from = m_next;
+    m_next = m_after;
+    m_step = _mm_add_pd(m_step, _mm_set1_pd(1.0));
+    m_first_slope = m_second_slope;
+    m_first_value = m_second_value;
+    KeepSecond();
+  }
+
+  // The last step has none after it: nothing passes for its successor.
+  void KeepSecond() {
+    const int32_t h = m_kept < OCTAVE_STEP_HIGH ? m_kept + 1 : m_kept;
+    m_after = _mm_set1_ps(m_start[h + 1]);
+    m_second_slope = _mm_set1_pd(m_slope[h] * m_scale);
+    m_second_value = _mm_set1_pd(m_value[h] * m_scale);
+  }
+
   const double* m_slope;
   const double* m_value;
-  __m128d m_scale;
-  // No step before the first four: every position fails [inf, inf).
-  __m128d m_step = _mm_set1_pd(HUGE_VAL);
-  __m128d m_next = _mm_set1_pd(HUGE_VAL);
-  __m128d m_step_slope = _mm_setzero_pd();
-  __m128d m_step_value = _mm_setzero_pd();
+  const float* m_start;
+  double m_scale;
+  // No step before the first four: every pitch fails [inf, inf).
+  int32_t m_kept = 0;
+  __m128 m_from = _mm_set1_ps(HUGE_VALF);
+  __m128 m_next = _mm_set1_ps(HUGE_VALF);
+  __m128 m_after = _mm_set1_ps(HUGE_VALF);
+  __m128d m_step = _mm_setzero_pd();
+  __m128d m_first_slope = _mm_setzero_pd();
+  __m128d m_first_value = _mm_setzero_pd();
+  __m128d m_second_slope = _mm_setzero_pd();
+  __m128d m_second_value = _mm_setzero_pd();
 };
 
 // Four samples at a time through `four`, the rest one by one through `one`;
@@ -123,10 +177,11 @@ IncrementSpan OctaveIncrementsDown(const float* pitch, const float* adjust, floa
                                    int32_t count, double scale) {
   const double* slope = g_pitch_tables.step_slope - OCTAVE_STEP_LOW;
   const double* value = g_pitch_tables.step_value - OCTAVE_STEP_LOW;
+  const float* start = g_pitch_tables.step_start - OCTAVE_STEP_LOW;
   // Every step's segment is positive, the half step below the first included.
-  return Convert<false>(pitch, adjust, inc, count, OctaveFour(slope, value, scale), [=](float v) {
-    return OctaveIncrement<Rounding::DOWN>(v, slope, value) * scale;
-  });
+  return Convert<false>(
+      pitch, adjust, inc, count, OctaveFour(slope, value, start, scale),
+      [=](float v) { return OctaveIncrement<Rounding::DOWN>(v, slope, value) * scale; });
 }
 
 IncrementSpan LinearIncrements(const float* pitch, const float* adjust, float* inc, int32_t count,

@@ -16,7 +16,8 @@ struct IncrementSpan {
   bool forward;
 };
 
-// inc[k] = float(OctaveIncrement<DOWN>(pitch[k] + adjust[k]) * scale).
+// inc[k] = float(OctaveIncrement<DOWN>(pitch[k] + adjust[k]) * scale), scale a
+// power of two (1 for cycles, the table length for table samples).
 IncrementSpan OctaveIncrementsDown(const float* pitch, const float* adjust, float* inc,
                                    int32_t count, double scale);
 

@@ -93,8 +93,9 @@ TEST_F(PitchIncrements, LinearMatchesTheOneSampleProductBitForBit) {
   }
 }
 
-// Pitches that stay on one step for a while take a shorter way; it must give
-// what every sample's own conversion gives, on the step's edges too.
+// Pitches that stay on one step, or on one step and the next, for a while
+// take a shorter way; it must give what every sample's own conversion gives,
+// on the steps' edges and at the tables' ends too.
 TEST_F(PitchIncrements, SlowPitchesMatchBitForBit) {
   constexpr int32_t COUNT = 4096;
   // 0.5 is step 1280 exactly (x = 0.5 * 2560); above 3.1 the tables end.
@@ -118,6 +119,14 @@ TEST_F(PitchIncrements, SlowPitchesMatchBitForBit) {
       {"below the tables", steady(-3.5f)},
       {"steady, then NaN, then steady", [](int32_t k) { return k % 37 == 5 ? NaN : 0.25f; }},
       {"steady, with jumps", [](int32_t k) { return k % 64 < 32 ? 0.25f : -1.5f; }},
+      {"fast sweep, a step every four samples", [](int32_t k) { return 0.5f + 0.0001f * k; }},
+      {"fast sweep down", [](int32_t k) { return 0.5f - 0.0001f * k; }},
+      {"fast sweep over the top step", [](int32_t k) { return 3.05f + 0.0001f * k; }},
+      {"fast sweep up from below the tables", [](int32_t k) { return -3.01f + 0.0001f * k; }},
+      {"back and forth across a step's edge",
+       [](int32_t k) { return k % 3 ? 0.5f : std::nextafter(0.5f, 0.0f); }},
+      {"the top step and the one below it", [](int32_t k) { return k % 2 ? 3.0999f : 3.0995f; }},
+      {"the top step and above the tables", [](int32_t k) { return k % 2 ? 3.0999f : 3.2f; }},
   };
   for (const Case& c : cases) {
     std::vector<float> pitch(COUNT), adjust(COUNT, 0.0f), inc(COUNT);
