@@ -3,7 +3,8 @@
 // per call shows of its positions: the checked one reads through Lookup,
 // which brings any position back into the 32-bit range first; inside that
 // range LookupInRange needs no check; and positions that also never go below
-// zero floor by truncation alone.
+// zero floor by truncation alone. Each loop is unrolled to two samples per
+// pass, which pays the count and the branch half as often.
 #pragma once
 
 #include <cmath>
@@ -94,6 +95,7 @@ inline double RunAt(Reach reach, Loop loop) {
 template <Reach REACH, class Step>
 __attribute__((noinline)) double RenderPulse(const float* table, const float* width, float* out,
                                              int32_t count, double q, Step step) {
+#pragma GCC unroll 2
   for (int32_t k = 0; k < count; ++k) {
     out[k] = static_cast<float>(Read<REACH>(table, width[k] * CYCLE + q) - Read<REACH>(table, q));
     q += step(k);
@@ -105,6 +107,7 @@ __attribute__((noinline)) double RenderPulse(const float* table, const float* wi
 template <Reach REACH, class Step>
 __attribute__((noinline)) double RenderModulated(const float* table, const float* width, float* out,
                                                  int32_t count, double p, Step step) {
+#pragma GCC unroll 2
   for (int32_t k = 0; k < count; ++k) {
     out[k] = static_cast<float>(Read<REACH>(table, (width[k] + p) * CYCLE));
     p += step(k);
@@ -116,6 +119,7 @@ __attribute__((noinline)) double RenderModulated(const float* table, const float
 template <Reach REACH, class Step>
 inline double RenderOffset(const float* table, float* out, int32_t count, double x, double unit,
                            Step step) {
+#pragma GCC unroll 2
   for (int32_t k = 0; k < count; ++k) {
     out[k] = static_cast<float>(Read<REACH>(table, x * unit));
     x += step(k);
