@@ -3,9 +3,12 @@
 // per call shows of its positions: the checked one reads through Lookup,
 // which brings any position back into the 32-bit range first; inside that
 // range LookupInRange needs no check; and positions that also never go below
-// zero floor by truncation alone. Each loop is unrolled to two samples per
-// pass, which pays the count and the branch half as often.
+// zero floor by truncation alone. In those two the lookups of two samples run
+// side by side in SSE2 registers, while the position still advances one
+// addition at a time.
 #pragma once
+
+#include <emmintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -32,6 +35,24 @@ inline double Read(const float* table, double position) {
   } else {
     return LookupNonNegative(table, position);
   }
+}
+
+// Two samples' reads at positions q (low lane first); only for the bounded
+// reaches.
+template <Reach REACH>
+inline __m128d ReadTwo(const float* table, __m128d q) {
+  static_assert(REACH != Reach::ANY, "positions must be bounded");
+  return LookupTwo<REACH == Reach::FORWARD>(table, q);
+}
+
+// Two widths as doubles.
+inline __m128d WidthTwo(const float* width) {
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(width))));
+}
+
+// Two output samples, each rounded once.
+inline void StoreTwo(float* out, __m128d v) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_castps_si128(_mm_cvtpd_ps(v)));
 }
 
 // What a call's width samples allow the loops that add them to a position.
@@ -95,8 +116,19 @@ inline double RunAt(Reach reach, Loop loop) {
 template <Reach REACH, class Step>
 __attribute__((noinline)) double RenderPulse(const float* table, const float* width, float* out,
                                              int32_t count, double q, Step step) {
-#pragma GCC unroll 2
-  for (int32_t k = 0; k < count; ++k) {
+  int32_t k = 0;
+  if constexpr (REACH != Reach::ANY) {
+    const __m128d cycle = _mm_set1_pd(CYCLE);
+    for (; k + 2 <= count; k += 2) {
+      const double q0 = q;
+      q += step(k);
+      const __m128d here = _mm_set_pd(q, q0);
+      q += step(k + 1);
+      const __m128d ahead = _mm_add_pd(_mm_mul_pd(WidthTwo(width + k), cycle), here);
+      StoreTwo(out + k, _mm_sub_pd(ReadTwo<REACH>(table, ahead), ReadTwo<REACH>(table, here)));
+    }
+  }
+  for (; k < count; ++k) {
     out[k] = static_cast<float>(Read<REACH>(table, width[k] * CYCLE + q) - Read<REACH>(table, q));
     q += step(k);
   }
@@ -107,8 +139,19 @@ __attribute__((noinline)) double RenderPulse(const float* table, const float* wi
 template <Reach REACH, class Step>
 __attribute__((noinline)) double RenderModulated(const float* table, const float* width, float* out,
                                                  int32_t count, double p, Step step) {
-#pragma GCC unroll 2
-  for (int32_t k = 0; k < count; ++k) {
+  int32_t k = 0;
+  if constexpr (REACH != Reach::ANY) {
+    const __m128d cycle = _mm_set1_pd(CYCLE);
+    for (; k + 2 <= count; k += 2) {
+      const double p0 = p;
+      p += step(k);
+      const __m128d phases = _mm_set_pd(p, p0);
+      p += step(k + 1);
+      StoreTwo(out + k,
+               ReadTwo<REACH>(table, _mm_mul_pd(_mm_add_pd(WidthTwo(width + k), phases), cycle)));
+    }
+  }
+  for (; k < count; ++k) {
     out[k] = static_cast<float>(Read<REACH>(table, (width[k] + p) * CYCLE));
     p += step(k);
   }
@@ -119,8 +162,18 @@ __attribute__((noinline)) double RenderModulated(const float* table, const float
 template <Reach REACH, class Step>
 inline double RenderOffset(const float* table, float* out, int32_t count, double x, double unit,
                            Step step) {
-#pragma GCC unroll 2
-  for (int32_t k = 0; k < count; ++k) {
+  int32_t k = 0;
+  if constexpr (REACH != Reach::ANY) {
+    const __m128d units = _mm_set1_pd(unit);
+    for (; k + 2 <= count; k += 2) {
+      const double x0 = x;
+      x += step(k);
+      const __m128d q = _mm_mul_pd(_mm_set_pd(x, x0), units);
+      x += step(k + 1);
+      StoreTwo(out + k, ReadTwo<REACH>(table, q));
+    }
+  }
+  for (; k < count; ++k) {
     out[k] = static_cast<float>(Read<REACH>(table, x * unit));
     x += step(k);
   }

@@ -2,6 +2,8 @@
 // size, in doubles up to the caller's one rounding to the output.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -37,6 +39,31 @@ inline double LookupNonNegative(const float* table, double position) {
   const int32_t j = i & TABLE_MASK;
   const double a = table[j];
   return a + f * (table[j + 1] - a);
+}
+
+// Two positions at once, lane by lane the arithmetic of LookupInRange, or of
+// LookupNonNegative when NON_NEGATIVE.
+template <bool NON_NEGATIVE>
+inline __m128d LookupTwo(const float* table, __m128d position) {
+  __m128i i = _mm_cvttpd_epi32(position);
+  __m128d start = _mm_cvtepi32_pd(i);
+  if constexpr (!NON_NEGATIVE) {
+    // One step down where truncation went up; the all-ones mask reads as -1.
+    const __m128d up = _mm_cmpgt_pd(start, position);
+    start = _mm_sub_pd(start, _mm_and_pd(up, _mm_set1_pd(1.0)));
+    i = _mm_add_epi32(i, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0)));
+  }
+  const __m128d f = _mm_sub_pd(position, start);
+  const __m128i j = _mm_and_si128(i, _mm_set1_epi32(TABLE_MASK));
+  const auto pair_at = [table](int32_t k) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + k));
+  };
+  // a0 a1 b0 b1: each lane's sample and the one after it.
+  const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi32(
+      pair_at(_mm_cvtsi128_si32(j)), pair_at(_mm_cvtsi128_si32(_mm_srli_si128(j, 4)))));
+  const __m128d a = _mm_cvtps_pd(ab);
+  const __m128d b = _mm_cvtps_pd(_mm_movehl_ps(ab, ab));
+  return _mm_add_pd(a, _mm_mul_pd(f, _mm_sub_pd(b, a)));
 }
 
 inline double Lookup(const float* table, double position) {

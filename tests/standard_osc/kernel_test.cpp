@@ -9,6 +9,7 @@
 
 #include "osc_rig.h"
 #include "pitch.h"
+#include "se_bits.h"
 #include "wave_tables.h"
 
 namespace {
@@ -712,6 +713,81 @@ TEST(Kernels, FarWidthsReadAsTheDefinitionSays) {
           x += steps[k];
         }
         EXPECT_EQ(rig.osc().Phase(), Fract(pulse ? x / 1024.0 : x)) << w.what;
+      }
+    }
+  }
+}
+
+// Every form of both kernels, call by call from the definition, bit for bit:
+// calls of odd and even lengths (the loops take two samples at a time and
+// finish the last one alone) in each of the three ranges a call's positions
+// can keep to: at or above zero, below zero inside the 32-bit range, and
+// beyond it.
+TEST(Kernels, EveryFormAndCallLengthMatchesTheDefinitionBitForBit) {
+  enum class Form { OFFSET, PULSE, MODULATED };
+  // One call from the definition; steps in table samples, in cycles for the
+  // phase-modulated form. Returns the phase after it.
+  const auto model = [](const float* t, Form form, const std::vector<double>& steps,
+                        const float* width, int32_t count, double phase, float* out) {
+    if (form == Form::PULSE) {
+      double q = phase * 1024;
+      for (int32_t k = 0; k < count; q += steps[k++])
+        out[k] = static_cast<float>(Lookup(t, width[k] * 1024.0 + q) - Lookup(t, q));
+      return Fract(q / 1024);
+    }
+    if (form == Form::MODULATED) {
+      double p = phase;
+      for (int32_t k = 0; k < count; p += steps[k++])
+        out[k] = static_cast<float>(Lookup(t, (width[k] + p) * 1024));
+      return Fract(p);
+    }
+    const double w = width[0];
+    double q = (phase + w) * 1024;
+    for (int32_t k = 0; k < count; q += steps[k++]) out[k] = static_cast<float>(Lookup(t, q));
+    return Fract(q / 1024 - w);
+  };
+  const int32_t calls[] = {1, 2, 3, 5, 245};
+  for (Form form : {Form::OFFSET, Form::PULSE, Form::MODULATED}) {
+    for (bool per_sample : {false, true}) {
+      for (float base : {0.25f, -0.3f, 3.0e6f}) {
+        SCOPED_TRACE(::testing::Message() << "form " << static_cast<int>(form) << ", per-sample "
+                                          << per_sample << ", width " << base);
+        OscRig rig(BLOCK);
+        rig.Open();
+        rig.StartLinked(true);
+        rig.SetEnum(PIN_WAVEFORM, form == Form::PULSE ? 11 : 1);
+        rig.SetAudio(PIN_PHASE, base, form == Form::OFFSET ? PS_ONE_CHANGE : PS_STREAMING);
+        if (per_sample) rig.SetAudio(PIN_PITCH, 0.5f, PS_STREAMING);
+        const auto pitch = [per_sample](int32_t k) {
+          return per_sample ? 0.5f + 0.0001f * k : 0.5f;
+        };
+        for (int32_t k = 0; k < BLOCK; ++k) {
+          rig.Buffer(PIN_PHASE)[k] = form == Form::OFFSET ? base : base + 0.001f * k;
+          rig.Buffer(PIN_PITCH)[k] = pitch(k);
+        }
+        double phase = 0.0;
+        int32_t start = 0;
+        for (int32_t count : calls) {
+          rig.Run(start, count);
+          const uint32_t harmonics =
+              HarmonicCount(22000.0f, LimitFrequency(pitch(start), PITCH_MODE_OCT), 512);
+          // What each kernel adds per sample: the block's increment, or the
+          // stored per-sample ones (cycles, times 1024 for a pulse).
+          const double unit = form == Form::MODULATED ? 1.0 : 1024.0;
+          std::vector<double> steps(count, rig.osc().Increment() * unit);
+          if (per_sample)
+            for (int32_t k = 0; k < count; ++k)
+              steps[k] = rig.Buffer(PIN_INCREMENTS)[k] * (form == Form::OFFSET ? 1024.0 : 1.0);
+          std::vector<float> expected(count);
+          phase = model(SubTable(1, harmonics), form, steps, rig.Buffer(PIN_PHASE) + start, count,
+                        phase, expected.data());
+          for (int32_t k = 0; k < count; ++k)
+            ASSERT_EQ(FloatBits(rig.Out()[start + k]), FloatBits(expected[k]))
+                << "call from " << start << ", sample " << k << ": " << rig.Out()[start + k]
+                << " vs " << expected[k];
+          ASSERT_EQ(rig.osc().Phase(), phase) << "after the call from " << start;
+          start += count;
+        }
       }
     }
   }
