@@ -45,6 +45,17 @@ inline __m128d ReadTwo(const float* table, __m128d q) {
   return LookupTwo<REACH == Reach::FORWARD>(table, q);
 }
 
+// The running value at samples k and k + 1 side by side (low lane first),
+// advanced past both one addition at a time.
+template <class Step>
+inline __m128d AdvanceTwo(double& x, const Step& step, int32_t k) {
+  const double first = x;
+  x += step(k);
+  const __m128d both = _mm_set_pd(x, first);
+  x += step(k + 1);
+  return both;
+}
+
 // Two widths as doubles.
 inline __m128d WidthTwo(const float* width) {
   return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(width))));
@@ -120,10 +131,7 @@ __attribute__((noinline)) double RenderPulse(const float* table, const float* wi
   if constexpr (REACH != Reach::ANY) {
     const __m128d cycle = _mm_set1_pd(CYCLE);
     for (; k + 2 <= count; k += 2) {
-      const double q0 = q;
-      q += step(k);
-      const __m128d here = _mm_set_pd(q, q0);
-      q += step(k + 1);
+      const __m128d here = AdvanceTwo(q, step, k);
       const __m128d ahead = _mm_add_pd(_mm_mul_pd(WidthTwo(width + k), cycle), here);
       StoreTwo(out + k, _mm_sub_pd(ReadTwo<REACH>(table, ahead), ReadTwo<REACH>(table, here)));
     }
@@ -143,10 +151,7 @@ __attribute__((noinline)) double RenderModulated(const float* table, const float
   if constexpr (REACH != Reach::ANY) {
     const __m128d cycle = _mm_set1_pd(CYCLE);
     for (; k + 2 <= count; k += 2) {
-      const double p0 = p;
-      p += step(k);
-      const __m128d phases = _mm_set_pd(p, p0);
-      p += step(k + 1);
+      const __m128d phases = AdvanceTwo(p, step, k);
       StoreTwo(out + k,
                ReadTwo<REACH>(table, _mm_mul_pd(_mm_add_pd(WidthTwo(width + k), phases), cycle)));
     }
@@ -165,13 +170,8 @@ inline double RenderOffset(const float* table, float* out, int32_t count, double
   int32_t k = 0;
   if constexpr (REACH != Reach::ANY) {
     const __m128d units = _mm_set1_pd(unit);
-    for (; k + 2 <= count; k += 2) {
-      const double x0 = x;
-      x += step(k);
-      const __m128d q = _mm_mul_pd(_mm_set_pd(x, x0), units);
-      x += step(k + 1);
-      StoreTwo(out + k, ReadTwo<REACH>(table, q));
-    }
+    for (; k + 2 <= count; k += 2)
+      StoreTwo(out + k, ReadTwo<REACH>(table, _mm_mul_pd(AdvanceTwo(x, step, k), units)));
   }
   for (; k < count; ++k) {
     out[k] = static_cast<float>(Read<REACH>(table, x * unit));
