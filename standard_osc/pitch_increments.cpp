@@ -88,10 +88,12 @@ class OctaveFour {
         _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, m_step), m_first_slope), m_first_value));
   }
 
-  // Two positions on the step after it.
+  // Two positions on the step after it. The fraction is taken from that
+  // step itself, as OctaveIncrement takes it: (x - g) - 1 can round where
+  // x - (g + 1) does not (a tiny x after step -1).
   __m128 OnSecond(__m128d x) const {
-    const __m128d f = _mm_sub_pd(_mm_sub_pd(x, m_step), _mm_set1_pd(1.0));
-    return _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(f, m_second_slope), m_second_value));
+    return _mm_cvtpd_ps(
+        _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, m_second_step), m_second_slope), m_second_value));
   }
 
   void Keep(int32_t g) {
@@ -109,7 +111,7 @@ class OctaveFour {
     ++m_kept;
     m_from = m_next;
     m_next = m_after;
-    m_step = _mm_add_pd(m_step, _mm_set1_pd(1.0));
+    m_step = m_second_step;
     m_first_slope = m_second_slope;
     m_first_value = m_second_value;
     KeepSecond();
@@ -119,6 +121,7 @@ class OctaveFour {
   void KeepSecond() {
     const int32_t h = m_kept < OCTAVE_STEP_HIGH ? m_kept + 1 : m_kept;
     m_after = _mm_set1_ps(m_start[h + 1]);
+    m_second_step = _mm_set1_pd(h);
     m_second_slope = _mm_set1_pd(m_slope[h] * m_scale);
     m_second_value = _mm_set1_pd(m_value[h] * m_scale);
   }
@@ -135,6 +138,7 @@ class OctaveFour {
   __m128d m_step = _mm_setzero_pd();
   __m128d m_first_slope = _mm_setzero_pd();
   __m128d m_first_value = _mm_setzero_pd();
+  __m128d m_second_step = _mm_setzero_pd();
   __m128d m_second_slope = _mm_setzero_pd();
   __m128d m_second_value = _mm_setzero_pd();
 };

@@ -123,6 +123,8 @@ TEST_F(PitchIncrements, SlowPitchesMatchBitForBit) {
       {"fast sweep down", [](int32_t k) { return 0.5f - 0.0001f * k; }},
       {"fast sweep over the top step", [](int32_t k) { return 3.05f + 0.0001f * k; }},
       {"fast sweep up from below the tables", [](int32_t k) { return -3.01f + 0.0001f * k; }},
+      {"back and forth across zero, tiny pitches",
+       [](int32_t k) { return k % 3 ? 1e-30f * k : -1e-30f * k; }},
       {"back and forth across a step's edge",
        [](int32_t k) { return k % 3 ? 0.5f : std::nextafter(0.5f, 0.0f); }},
       {"the top step and the one below it", [](int32_t k) { return k % 2 ? 3.0999f : 3.0995f; }},
