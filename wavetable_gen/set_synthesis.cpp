@@ -101,8 +101,9 @@ inline void Prefetch(const float* at) {
 // Adds harmonic h to the sums of positions i..i+3 and i+512..i+515 and stores
 // them into its sub-table. With `kEnd` (the step at i = 0) it also writes
 // entries 1024..1027: entry 0 again (position 1024 reads the same sines as
-// position 0) and the zero padding.
-template <bool kEnd>
+// position 0) and the zero padding. `kLine`: the step starts a cache line of
+// each half and asks for the lines ahead.
+template <bool kEnd, bool kLine>
 inline void AddHarmonic(Block& b, const Harmonic& h, int32_t i) {
   const int32_t* offset = h.offsets + i;
   const __m128d amplitude = h.amplitude;
@@ -118,33 +119,46 @@ inline void AddHarmonic(Block& b, const Harmonic& h, int32_t i) {
   float* row = h.row;
   _mm_storeu_ps(row + i, _mm_movelh_ps(low, high));
   _mm_storeu_ps(row + i + HALF, _mm_movehl_ps(high, low));
-  Prefetch(row + i);
-  Prefetch(row + i + HALF);
+  if (kLine) {
+    Prefetch(row + i);
+    Prefetch(row + i + HALF);
+  }
   if (kEnd) _mm_storeu_ps(row + TABLE_CYCLE, _mm_move_ss(_mm_setzero_ps(), low));
 }
 
 // Positions i..i+3 and their partners through the K harmonics of a pass, the
 // sums held in registers meanwhile.
-template <int32_t K, bool kEnd>
+template <int32_t K, bool kEnd, bool kLine>
 inline void PassStep(const Harmonic* h, int32_t i) {
   static_assert(K >= 1 && K <= PASS, "up to four harmonics per pass");
   Block b{_mm_load_pd(g_sums[i]), _mm_load_pd(g_sums[i + 1]), _mm_load_pd(g_sums[i + 2]),
           _mm_load_pd(g_sums[i + 3])};
-  AddHarmonic<kEnd>(b, h[0], i);
-  if (K > 1) AddHarmonic<kEnd>(b, h[1], i);
-  if (K > 2) AddHarmonic<kEnd>(b, h[2], i);
-  if (K > 3) AddHarmonic<kEnd>(b, h[3], i);
+  AddHarmonic<kEnd, kLine>(b, h[0], i);
+  if (K > 1) AddHarmonic<kEnd, kLine>(b, h[1], i);
+  if (K > 2) AddHarmonic<kEnd, kLine>(b, h[2], i);
+  if (K > 3) AddHarmonic<kEnd, kLine>(b, h[3], i);
   _mm_store_pd(g_sums[i], b.s0);
   _mm_store_pd(g_sums[i + 1], b.s1);
   _mm_store_pd(g_sums[i + 2], b.s2);
   _mm_store_pd(g_sums[i + 3], b.s3);
 }
 
-// K harmonics over every position.
+// Steps per cache line of a sub-table's half.
+constexpr int32_t LINE_STEPS = 64 / (BLOCK * sizeof(float));
+
+// K harmonics over every position, a cache line of each half at a time.
 template <int32_t K>
 void Pass(const Harmonic* h) {
-  PassStep<K, true>(h, 0);
-  for (int32_t i = BLOCK; i < HALF; i += BLOCK) PassStep<K, false>(h, i);
+  static_assert(LINE_STEPS == 4, "four steps per line");
+  for (int32_t i = 0; i < HALF; i += LINE_STEPS * BLOCK) {
+    if (i == 0)
+      PassStep<K, true, true>(h, i);
+    else
+      PassStep<K, false, true>(h, i);
+    PassStep<K, false, false>(h, i + BLOCK);
+    PassStep<K, false, false>(h, i + 2 * BLOCK);
+    PassStep<K, false, false>(h, i + 3 * BLOCK);
+  }
 }
 
 void RunPass(const Harmonic* h, int32_t count) {
