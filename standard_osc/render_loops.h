@@ -56,6 +56,17 @@ inline __m128d AdvanceTwo(double& x, const Step& step, int32_t k) {
   return both;
 }
 
+// Runs samples 0 .. count - 1: two at a time through `two` where the reach
+// allows paired lookups, the rest one by one through `one`. `two` takes its
+// index as auto, so that it is compiled only for the reaches that call it.
+template <Reach REACH, class Two, class One>
+inline void InPairs(int32_t count, Two two, One one) {
+  int32_t k = 0;
+  if constexpr (REACH != Reach::ANY)
+    for (; k + 2 <= count; k += 2) two(k);
+  for (; k < count; ++k) one(k);
+}
+
 // Two widths as doubles.
 inline __m128d WidthTwo(const float* width) {
   return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(width))));
@@ -127,19 +138,19 @@ inline double RunAt(Reach reach, Loop loop) {
 template <Reach REACH, class Step>
 __attribute__((noinline)) double RenderPulse(const float* table, const float* width, float* out,
                                              int32_t count, double q, Step step) {
-  int32_t k = 0;
-  if constexpr (REACH != Reach::ANY) {
-    const __m128d cycle = _mm_set1_pd(CYCLE);
-    for (; k + 2 <= count; k += 2) {
-      const __m128d here = AdvanceTwo(q, step, k);
-      const __m128d ahead = _mm_add_pd(_mm_mul_pd(WidthTwo(width + k), cycle), here);
-      StoreTwo(out + k, _mm_sub_pd(ReadTwo<REACH>(table, ahead), ReadTwo<REACH>(table, here)));
-    }
-  }
-  for (; k < count; ++k) {
-    out[k] = static_cast<float>(Read<REACH>(table, width[k] * CYCLE + q) - Read<REACH>(table, q));
-    q += step(k);
-  }
+  const __m128d cycle = _mm_set1_pd(CYCLE);
+  InPairs<REACH>(
+      count,
+      [&](auto k) {
+        const __m128d here = AdvanceTwo(q, step, k);
+        const __m128d ahead = _mm_add_pd(_mm_mul_pd(WidthTwo(width + k), cycle), here);
+        StoreTwo(out + k, _mm_sub_pd(ReadTwo<REACH>(table, ahead), ReadTwo<REACH>(table, here)));
+      },
+      [&](int32_t k) {
+        out[k] =
+            static_cast<float>(Read<REACH>(table, width[k] * CYCLE + q) - Read<REACH>(table, q));
+        q += step(k);
+      });
   return q;
 }
 
@@ -147,19 +158,18 @@ __attribute__((noinline)) double RenderPulse(const float* table, const float* wi
 template <Reach REACH, class Step>
 __attribute__((noinline)) double RenderModulated(const float* table, const float* width, float* out,
                                                  int32_t count, double p, Step step) {
-  int32_t k = 0;
-  if constexpr (REACH != Reach::ANY) {
-    const __m128d cycle = _mm_set1_pd(CYCLE);
-    for (; k + 2 <= count; k += 2) {
-      const __m128d phases = AdvanceTwo(p, step, k);
-      StoreTwo(out + k,
-               ReadTwo<REACH>(table, _mm_mul_pd(_mm_add_pd(WidthTwo(width + k), phases), cycle)));
-    }
-  }
-  for (; k < count; ++k) {
-    out[k] = static_cast<float>(Read<REACH>(table, (width[k] + p) * CYCLE));
-    p += step(k);
-  }
+  const __m128d cycle = _mm_set1_pd(CYCLE);
+  InPairs<REACH>(
+      count,
+      [&](auto k) {
+        const __m128d phases = AdvanceTwo(p, step, k);
+        StoreTwo(out + k,
+                 ReadTwo<REACH>(table, _mm_mul_pd(_mm_add_pd(WidthTwo(width + k), phases), cycle)));
+      },
+      [&](int32_t k) {
+        out[k] = static_cast<float>(Read<REACH>(table, (width[k] + p) * CYCLE));
+        p += step(k);
+      });
   return p;
 }
 
@@ -167,16 +177,16 @@ __attribute__((noinline)) double RenderModulated(const float* table, const float
 template <Reach REACH, class Step>
 inline double RenderOffset(const float* table, float* out, int32_t count, double x, double unit,
                            Step step) {
-  int32_t k = 0;
-  if constexpr (REACH != Reach::ANY) {
-    const __m128d units = _mm_set1_pd(unit);
-    for (; k + 2 <= count; k += 2)
-      StoreTwo(out + k, ReadTwo<REACH>(table, _mm_mul_pd(AdvanceTwo(x, step, k), units)));
-  }
-  for (; k < count; ++k) {
-    out[k] = static_cast<float>(Read<REACH>(table, x * unit));
-    x += step(k);
-  }
+  const __m128d units = _mm_set1_pd(unit);
+  InPairs<REACH>(
+      count,
+      [&](auto k) {
+        StoreTwo(out + k, ReadTwo<REACH>(table, _mm_mul_pd(AdvanceTwo(x, step, k), units)));
+      },
+      [&](int32_t k) {
+        out[k] = static_cast<float>(Read<REACH>(table, x * unit));
+        x += step(k);
+      });
   return x;
 }
 
