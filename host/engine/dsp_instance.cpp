@@ -39,7 +39,10 @@ DspInstance::~DspInstance() { Close(); }
 void DspInstance::Close() {
   if (!m_record) return;
   SEModuleRecord* record = m_record;
+  // Without a record there is nothing to process: the quiet path tests the
+  // process function alone.
   m_record = nullptr;
+  m_process = nullptr;
   record->dispatcher(record, MOD_CLOSE, 0, 0, nullptr, 0.0f);
 }
 
@@ -72,7 +75,7 @@ void DspInstance::SetInitialValue(int32_t pin, const RawValue& value) {
   if (slot.declaration->datatype == DT_FSAMPLE) {
     slot.constant = value.f;
     slot.buffer_holds_constant = false;
-    m_constants_stale = true;
+    Mark(CONSTANTS_STALE, true);
   }
   WriteValue(pin, value);
 }
@@ -148,7 +151,8 @@ void DspInstance::Open(float sample_rate, int32_t block_size, int32_t clock) {
       m_streamed.push_back(static_cast<int32_t>(i));
     }
   }
-  m_constants_stale = true;
+  Mark(STREAMS, !m_streamed.empty());
+  Mark(CONSTANTS_STALE, true);
   Dispatch(MOD_SET_SAMPLE_RATE, 0, 0, nullptr, sample_rate);
   Dispatch(MOD_SET_BLOCK_SIZE, 0, block_size, nullptr, 0.0f);
   Dispatch(MOD_OPEN, 0, 0, nullptr, 0.0f);
@@ -192,8 +196,8 @@ void DspInstance::RefillInputs(int64_t elapsed) {
       pin.buffer[k] = at < static_cast<int64_t>(samples.size()) ? samples[at] : 0.0f;
     }
   }
-  if (!m_constants_stale) return;
-  m_constants_stale = false;
+  if (!(m_attention & CONSTANTS_STALE)) return;
+  Mark(CONSTANTS_STALE, false);
   for (auto& pin : m_pins) {
     if (pin.declaration->datatype != DT_FSAMPLE || !pin.declaration->IsInput()) continue;
     if (!pin.stream && !pin.connected && !pin.buffer_holds_constant) {
@@ -218,7 +222,7 @@ void DspInstance::Deliver(const PendingEvent& event) {
             pin.value = event.value;
             FillConstant(pin, ClockDiff(m_clock, m_block_start));
             pin.buffer_holds_constant = false;
-            m_constants_stale = true;
+            Mark(CONSTANTS_STALE, true);
           }
         } else {
           WriteValue(event.pin, event.value);
@@ -235,15 +239,15 @@ void DspInstance::Deliver(const PendingEvent& event) {
       break;
     case PendingKind::ModReset:
       Dispatch(MOD_RESET, event.index, 0, nullptr, 0.0f);
-      m_sleeping = false;
+      Mark(ASLEEP, false);
       return;
     case PendingKind::Notify:
       // A module that is told of an edit may have to change what it plays.
       Dispatch(MOD_NOTIFY, event.index, event.notify_value, event.notify_ptr, 0.0f);
-      m_sleeping = false;
+      Mark(ASLEEP, false);
       return;
   }
-  m_sleeping = false;
+  Mark(ASLEEP, false);
   Observation entry{ObservationKind::Event, m_clock};
   entry.event = record;
   m_log.Add(entry);
@@ -261,7 +265,7 @@ void DspInstance::RunSplit(int32_t from, int32_t to) {
     }
     int32_t next = to;
     if (!m_queue.empty() && ClockBefore(m_queue.front().time, next)) next = m_queue.front().time;
-    if (!m_sleeping && m_process && m_record) {
+    if (!(m_attention & ASLEEP) && m_process && m_record) {
       m_clock = now;
       const int32_t start = ClockDiff(now, m_block_start);
       const int32_t count = ClockDiff(next, now);
@@ -296,7 +300,7 @@ int32_t DspInstance::Answer(int32_t opcode, int32_t index, int32_t value, void* 
     case HOST_PIN_BLOCK_START:
       return m_block_start;
     case HOST_SLEEP:
-      m_sleeping = true;
+      Mark(ASLEEP, true);
       return 0;
     case HOST_FIRST_CLONE:
     case HOST_NEXT_CLONE: {

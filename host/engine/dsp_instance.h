@@ -84,7 +84,7 @@ class DspInstance {
   ObservationLog& Log() { return m_log; }
   // The sample clock the object's calls happen at.
   int32_t Clock() const { return m_clock; }
-  bool Sleeping() const { return m_sleeping; }
+  bool Sleeping() const { return (m_attention & ASLEEP) != 0; }
 
   // Before Open: buffers of the block size, bound into the module's variables.
   void AllocateBuffers(int32_t block_size);
@@ -105,19 +105,35 @@ class DspInstance {
     m_block_start = block_start;
     m_block_size = block_size;
     m_clock = block_start;
-    if (!m_streamed.empty() || m_constants_stale) RefillInputs(elapsed);
+    if (m_attention & (STREAMS | CONSTANTS_STALE)) RefillInputs(elapsed);
   }
   // Processes the clocks from `from` up to (not including) `to` of the
   // current block, split at every queued event. Inline: with no event
   // queued, nothing logged and the object awake it is one process call.
   void RunRange(int32_t from, int32_t to) {
-    if (m_queue.empty() && !m_sleeping && m_process && m_record && !m_log.Enabled() && from != to) {
+    if (!(m_attention & ASLEEP) && m_queue.empty() && m_process && !m_log.Enabled() && from != to) {
       m_clock = from;
       m_process(m_record->object, ClockDiff(from, m_block_start), ClockDiff(to, from));
       m_clock = to;
       return;
     }
     RunSplit(from, to);
+  }
+  // BeginBlock, then RunRange from the block's first clock to `to`, which
+  // lies after it. A quiet object (awake, unlogged, nothing queued and
+  // nothing to refill) costs one test and the process call: most objects,
+  // most blocks.
+  void RunBlockStart(int32_t block_start, int64_t elapsed, int32_t block_size, int32_t to) {
+    if (m_attention == 0 && m_queue.empty() && m_process && !m_log.Enabled()) {
+      m_block_start = block_start;
+      m_block_size = block_size;
+      m_clock = block_start;
+      m_process(m_record->object, 0, ClockDiff(to, block_start));
+      m_clock = to;
+      return;
+    }
+    BeginBlock(block_start, elapsed, block_size);
+    RunRange(block_start, to);
   }
   // Dispatcher call outside the sample loop (notify, reset), logged.
   int32_t Dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt);
@@ -148,11 +164,15 @@ class DspInstance {
   int32_t m_clock = 0;
   int32_t m_block_start = 0;
   int32_t m_block_size = 0;
-  bool m_sleeping = false;
-  // What BeginBlock has to refill, so that a block without events does no
-  // work per pin: the streamed inputs, and whether a constant went stale.
+  // Why a block needs more than one plain process call, as bits of one byte
+  // that the quiet path tests at once: the object sleeps; inputs play
+  // streams, which BeginBlock refills; a constant input went stale.
+  enum : uint8_t { ASLEEP = 1, STREAMS = 2, CONSTANTS_STALE = 4 };
+  uint8_t m_attention = 0;
+  void Mark(uint8_t reason, bool on) {
+    m_attention = static_cast<uint8_t>(on ? m_attention | reason : m_attention & ~reason);
+  }
   std::vector<int32_t> m_streamed;
-  bool m_constants_stale = false;
 };
 
 }  // namespace modhost

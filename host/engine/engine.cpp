@@ -285,6 +285,7 @@ void Engine::Record(const std::string& module, const PinRef& pin) {
   }
   Recording& recording = slot.recordings[declaration.declaration];
   recording.voices.resize(static_cast<size_t>(slot.voices));
+  if (m_started) ListRunSteps();
 }
 
 const std::vector<float>& Engine::Recorded(const std::string& module, const PinRef& pin,

@@ -180,6 +180,7 @@ class Engine : private DspRouter, private GuiRouter {
   void BuildObjects();
   void WireConnections();
   void OrderModules();
+  void ListRunSteps();
   void QueueFirstStatus();
   void QueueEvent(const TimedEvent& event);
   void QueueSet(Slot& slot, const PinDeclaration& pin, const RawValue& raw, int32_t clock,
@@ -225,6 +226,14 @@ class Engine : private DspRouter, private GuiRouter {
 
   std::vector<std::unique_ptr<Slot>> m_slots;  // in the order they were added
   std::vector<Slot*> m_order;                  // in connection order
+  // The objects in running order, one list for the block loop. A slot whose
+  // voices are mixed or recorded is named at its last object, where that
+  // happens.
+  struct RunStep {
+    DspInstance* clone;
+    Slot* mix_after;
+  };
+  std::vector<RunStep> m_run_steps;
   std::map<std::string, Slot*> m_by_name;
   std::map<const void*, Slot*> m_by_object;  // DspInstance / GuiInstance -> slot
   std::vector<Link> m_links;

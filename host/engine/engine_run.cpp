@@ -24,6 +24,7 @@ void Engine::Start() {
     throw;
   }
   m_started = true;
+  ListRunSteps();
   m_now = m_settings.start_clock;
   m_block_pos = 0;
   m_elapsed = 0;
@@ -38,6 +39,15 @@ void Engine::Start() {
   QueueFirstStatus();
   for (const auto& event : m_scheduled) QueueEvent(event);
   m_scheduled.clear();
+}
+
+void Engine::ListRunSteps() {
+  m_run_steps.clear();
+  for (Slot* slot : m_order) {
+    for (auto& clone : slot->clones) m_run_steps.push_back({clone.get(), nullptr});
+    const bool mixes = !slot->mix.empty() || !slot->recordings.empty();
+    if (mixes && !slot->clones.empty()) m_run_steps.back().mix_after = slot;
+  }
 }
 
 void Engine::BuildObjects() {
@@ -182,17 +192,18 @@ void Engine::Run(int32_t samples) {
     const bool new_block = m_block_pos == 0;
     if (new_block) BeginBlock(m_now);
     const int32_t count = std::min(block_size - m_block_pos, samples);
-    const int32_t end = ClockAdd(m_now, count);
+    const int32_t now = m_now;
+    const int64_t elapsed = m_elapsed;
+    const int32_t end = ClockAdd(now, count);
     // Each object's buffers are refilled just before it runs: no module writes
     // another's unconnected inputs, so this equals refilling them all first.
-    for (Slot* slot : m_order) {
-      for (auto& clone : slot->clones) {
-        if (new_block) clone->BeginBlock(m_now, m_elapsed, block_size);
-        clone->RunRange(m_now, end);
+    for (const RunStep& step : m_run_steps) {
+      if (new_block) {
+        step.clone->RunBlockStart(now, elapsed, block_size, end);
+      } else {
+        step.clone->RunRange(now, end);
       }
-      if (!slot->mix.empty() || !slot->recordings.empty()) {
-        MixAndRecord(*slot, m_block_pos, m_block_pos + count);
-      }
+      if (step.mix_after) MixAndRecord(*step.mix_after, m_block_pos, m_block_pos + count);
     }
     samples -= count;
     m_now = end;

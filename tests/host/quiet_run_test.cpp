@@ -75,4 +75,23 @@ TEST(QuietRun, PlaysWhatALoggedRunPlays) {
   }
 }
 
+// The block loop keeps a list of where voices are mixed and recorded; a
+// recording asked for once the host runs must join it.
+TEST(QuietRun, RecordsFromWhenARecordingIsAskedForWhileRunning) {
+  Engine host;
+  host.SetBlockSize(32);
+  host.SetLogging(false);
+  host.AddModule(FX_RELAY, "a");
+  host.AddModule(FX_RELAY, "b");
+  host.Connect("a", "Audio Out", "b", "Audio In");
+  std::vector<float> ramp(300);
+  for (size_t k = 0; k < ramp.size(); ++k) ramp[k] = static_cast<float>(k) / 1000.0f;
+  host.SetAudioSource("a", "Audio In", ramp);
+  host.Run(80);  // ends inside a block
+  host.Record("b", "Audio Out");
+  host.Run(120);
+  EXPECT_EQ(host.Recorded("b", "Audio Out"),
+            std::vector<float>(ramp.begin() + 80, ramp.begin() + 200));
+}
+
 }  // namespace
