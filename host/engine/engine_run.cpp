@@ -190,7 +190,8 @@ void Engine::Run(int32_t samples) {
   // Blocks count from the first sample; the clock itself may wrap anywhere.
   while (samples > 0) {
     const bool new_block = m_block_pos == 0;
-    if (new_block) BeginBlock(m_now);
+    // The block edges look at the GUI queues only when something waits.
+    if (new_block && (m_to_dsp_waiting || !m_gui_pending.empty())) BeginBlock(m_now);
     const int32_t count = std::min(block_size - m_block_pos, samples);
     const int32_t now = m_now;
     const int64_t elapsed = m_elapsed;
@@ -211,7 +212,7 @@ void Engine::Run(int32_t samples) {
     m_block_pos += count;
     if (m_block_pos == block_size) {
       m_block_pos = 0;
-      EndBlock();
+      if (m_to_gui_waiting) EndBlock();
     }
   }
 }
@@ -252,7 +253,6 @@ void Engine::DeliverGuiTraffic() {
 }
 
 void Engine::EndBlock() {
-  if (!m_to_gui_waiting) return;
   m_to_gui_waiting = false;
   for (Slot* slot : m_order) {
     if (!slot->gui->Exists()) {
