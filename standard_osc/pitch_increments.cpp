@@ -82,18 +82,19 @@ class OctaveFour {
   }
 
  private:
-  // Two positions on the kept step.
-  __m128 OnFirst(__m128d x) const {
-    return _mm_cvtpd_ps(
-        _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, m_step), m_first_slope), m_first_value));
+  // Two positions on step g, whose slope and value already carry the scale.
+  static __m128 OnKept(__m128d x, __m128d g, __m128d slope, __m128d value) {
+    return _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, g), slope), value));
   }
+
+  // Two positions on the kept step.
+  __m128 OnFirst(__m128d x) const { return OnKept(x, m_step, m_first_slope, m_first_value); }
 
   // Two positions on the step after it. The fraction is taken from that
   // step itself, as OctaveIncrement takes it: (x - g) - 1 can round where
   // x - (g + 1) does not (a tiny x after step -1).
   __m128 OnSecond(__m128d x) const {
-    return _mm_cvtpd_ps(
-        _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, m_second_step), m_second_slope), m_second_value));
+    return OnKept(x, m_second_step, m_second_slope, m_second_value);
   }
 
   void Keep(int32_t g) {
