@@ -35,7 +35,7 @@ bench: build-linux-i386
 	@bash scripts/bench build/linux-i386
 
 format:
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@git ls-files '*.cpp' '*.h' '*.inc' | xargs clang-format -i
 
 # Fuzzers with libFuzzer (clang, ASan + UBSan) in build/fuzz, each run for
 # FUZZ_SECONDS seconds (default 60); new corpus entries and crashes go to

@@ -74,6 +74,25 @@ def count_cases(cases):
         c["instr"] = None if one is None or two is None else (two - one) / (calls * per_call)
 
 
+def pitch_ratios(cases):
+    """Our per-sample pitch kernels against our block-pitch one, timed in
+    alternating slices by the benchmark's --pair mode: far steadier than the
+    ratio of two medians taken apart."""
+    base = next((c for c in cases if c["role"] == "ours" and c["kernel"] == "saw, block pitch"),
+                None)
+    if base is None:
+        return ""
+    lines = ["", "", "Our per-sample pitch against our block pitch, timed in alternating slices "
+             "(quartiles of the slices' ratios):", ""]
+    for c in cases:
+        if c["role"] != "ours" or not c["kernel"].startswith("saw, per-sample pitch"):
+            continue
+        out = run([c["exe"], "--pair", base["name"], c["name"]]).stdout.split()
+        if len(out) == 3:
+            lines.append(f"- {c['kernel']}: {out[0]} / **{out[1]}** / {out[2]}")
+    return "\n".join(lines)
+
+
 def machine():
     model = "unknown CPU"
     lscpu = run(["lscpu"]).stdout if shutil.which("lscpu") else ""
@@ -155,7 +174,9 @@ def main():
         count_cases(cases)
     text = (f"Machine: {machine()}.\n"
             f"Median of {args.repetitions} repetitions (CPU time); instructions from callgrind. "
-            "Ratios above 1 mean slower than the floor or the best peer.\n\n" + table(cases))
+            "Ratios above 1 mean slower than the floor or the best peer. "
+            "Callgrind runs no AVX in 32-bit programs, so the instructions are those of the "
+            "SSE2 build where a kernel has both.\n\n" + table(cases) + pitch_ratios(cases))
     print(text)
     if args.out:
         with open(args.out, "w") as f:

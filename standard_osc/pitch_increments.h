@@ -8,19 +8,32 @@
 
 // What the sample loop needs to know of a call's increments before it runs.
 struct IncrementSpan {
-  // The sum of |inc[k]|: how far the position can travel in the call. NaN or
-  // infinite when an increment is.
+  // At least the sum of |inc[k]|: how far the position can travel in the
+  // call. NaN or infinite when an increment is.
   float travel;
   // Whether no increment is negative (or NaN), so that a position that
   // starts at or above zero stays there.
   bool forward;
 };
 
+// The vector instructions a conversion runs on. Both give the same bits.
+enum class Vectors { SSE2, AVX };
+
+// Whether this processor and system run AVX.
+bool AvxAvailable();
+
 // inc[k] = float(OctaveIncrement<DOWN>(pitch[k] + adjust[k]) * scale), scale a
-// power of two (1 for cycles, the table length for table samples).
+// power of two (1 for cycles, the table length for table samples), on AVX
+// where there is AVX. travel is a bound within a factor of about
+// 2^(1/256) of the largest increment times count.
 IncrementSpan OctaveIncrementsDown(const float* pitch, const float* adjust, float* inc,
                                    int32_t count, double scale);
 
-// inc[k] = float((pitch[k] + adjust[k]) * factor * scale), the linear modes.
+// The same on the given instructions; AVX only where AvxAvailable().
+IncrementSpan OctaveIncrementsDown(const float* pitch, const float* adjust, float* inc,
+                                   int32_t count, double scale, Vectors vectors);
+
+// inc[k] = float((pitch[k] + adjust[k]) * factor * scale), the linear modes;
+// travel is the sum of the magnitudes.
 IncrementSpan LinearIncrements(const float* pitch, const float* adjust, float* inc, int32_t count,
                                double factor, double scale);

@@ -3,8 +3,12 @@
 //   exe --list                     name, kernel, role, contender, samples per call
 //   exe --count NAME CALLS         runs CALLS calls of one case and nothing else,
 //                                  for counting instructions under callgrind
+//   exe --pair BASE OTHER          times two cases in alternating slices and
+//                                  prints the quartiles of OTHER / BASE
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +25,38 @@ std::vector<PeerCase>& Cases() {
 }
 
 std::string NameOf(const PeerCase& c) { return c.kernel + "|" + c.role + "|" + c.who; }
+
+// Each slice times a run of calls of one case, then of the other, so that a
+// change of clock or a neighbour's load between runs falls on both. The
+// ratio of two medians taken minutes apart moves by 10 % and more on a
+// shared machine; the quartiles of the slices' ratios move by 1 to 3 %.
+int Pair(const char* base_name, const char* other_name) {
+  constexpr int SLICES = 400;
+  constexpr int CALLS = 200;
+  std::function<void()> calls[2];
+  for (const auto& c : Cases()) {
+    if (NameOf(c) == base_name) calls[0] = c.make();
+    if (NameOf(c) == other_name) calls[1] = c.make();
+  }
+  if (!calls[0] || !calls[1]) {
+    std::fprintf(stderr, "no case named %s\n", calls[0] ? other_name : base_name);
+    return 1;
+  }
+  std::vector<double> ratios;
+  for (int slice = 0; slice < SLICES; ++slice) {
+    double ns[2];
+    for (int w = 0; w < 2; ++w) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int k = 0; k < CALLS; ++k) calls[w]();
+      ns[w] = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                  .count();
+    }
+    ratios.push_back(ns[1] / ns[0]);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("%.3f %.3f %.3f\n", ratios[SLICES / 4], ratios[SLICES / 2], ratios[3 * SLICES / 4]);
+  return 0;
+}
 
 }  // namespace
 
@@ -47,6 +83,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no case named %s\n", argv[2]);
     return 1;
   }
+  if (argc == 4 && std::strcmp(argv[1], "--pair") == 0) return Pair(argv[2], argv[3]);
   for (const auto& c : Cases()) {
     benchmark::RegisterBenchmark(NameOf(c).c_str(), [&c](benchmark::State& state) {
       auto call = c.make();

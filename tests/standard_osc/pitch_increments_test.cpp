@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <random>
@@ -61,16 +62,34 @@ class PitchIncrements : public ::testing::Test {
   void SetUp() override { BuildPitchTables(44100.0f); }
 };
 
+// The octave conversion is built for SSE2 and for AVX; each is compared where
+// this processor runs it, and the log says which ran.
+std::vector<Vectors> VectorsHere() {
+  static const bool said = [] {
+    std::printf("[ vectors  ] octave conversions compared on SSE2%s\n",
+                AvxAvailable() ? " and AVX" : " only: this processor has no AVX");
+    return true;
+  }();
+  (void)said;
+  if (AvxAvailable()) return {Vectors::SSE2, Vectors::AVX};
+  return {Vectors::SSE2};
+}
+
+const char* NameOf(Vectors v) { return v == Vectors::AVX ? "AVX" : "SSE2"; }
+
 TEST_F(PitchIncrements, OctaveMatchesTheOneSampleConversionBitForBit) {
   const Fixture f = Split(Pitches());
   const int32_t count = static_cast<int32_t>(f.pitch.size());
-  for (double scale : {1.0, CYCLE}) {
-    std::vector<float> inc(count);
-    OctaveIncrementsDown(f.pitch.data(), f.adjust.data(), inc.data(), count, scale);
-    for (int32_t k = 0; k < count; ++k) {
-      const float e = f.pitch[k] + f.adjust[k];
-      const float expected = static_cast<float>(OctaveIncrement<Rounding::DOWN>(e) * scale);
-      ASSERT_EQ(FloatBits(inc[k]), FloatBits(expected)) << "pitch " << e << " scale " << scale;
+  for (Vectors vectors : VectorsHere()) {
+    for (double scale : {1.0, CYCLE}) {
+      std::vector<float> inc(count);
+      OctaveIncrementsDown(f.pitch.data(), f.adjust.data(), inc.data(), count, scale, vectors);
+      for (int32_t k = 0; k < count; ++k) {
+        const float e = f.pitch[k] + f.adjust[k];
+        const float expected = static_cast<float>(OctaveIncrement<Rounding::DOWN>(e) * scale);
+        ASSERT_EQ(FloatBits(inc[k]), FloatBits(expected))
+            << NameOf(vectors) << ", pitch " << e << " scale " << scale;
+      }
     }
   }
 }
@@ -119,6 +138,7 @@ TEST_F(PitchIncrements, SlowPitchesMatchBitForBit) {
       {"below the tables", steady(-3.5f)},
       {"steady, then NaN, then steady", [](int32_t k) { return k % 37 == 5 ? NaN : 0.25f; }},
       {"steady, with jumps", [](int32_t k) { return k % 64 < 32 ? 0.25f : -1.5f; }},
+      {"a high pitch first in every four", [](int32_t k) { return k % 4 == 0 ? 1.0f : 0.25f; }},
       {"fast sweep, a step every four samples", [](int32_t k) { return 0.5f + 0.0001f * k; }},
       {"fast sweep down", [](int32_t k) { return 0.5f - 0.0001f * k; }},
       {"fast sweep over the top step", [](int32_t k) { return 3.05f + 0.0001f * k; }},
@@ -133,12 +153,22 @@ TEST_F(PitchIncrements, SlowPitchesMatchBitForBit) {
   for (const Case& c : cases) {
     std::vector<float> pitch(COUNT), adjust(COUNT, 0.0f), inc(COUNT);
     for (int32_t k = 0; k < COUNT; ++k) pitch[k] = c.at(k);
-    for (double scale : {1.0, CYCLE}) {
-      OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(), COUNT, scale);
-      for (int32_t k = 0; k < COUNT; ++k) {
-        const float expected =
-            static_cast<float>(OctaveIncrement<Rounding::DOWN>(pitch[k] + 0.0f) * scale);
-        ASSERT_EQ(FloatBits(inc[k]), FloatBits(expected)) << c.what << ", sample " << k;
+    for (Vectors vectors : VectorsHere()) {
+      for (double scale : {1.0, CYCLE}) {
+        const IncrementSpan span =
+            OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(), COUNT, scale, vectors);
+        double sum = 0.0;
+        for (int32_t k = 0; k < COUNT; ++k) {
+          const float expected =
+              static_cast<float>(OctaveIncrement<Rounding::DOWN>(pitch[k] + 0.0f) * scale);
+          ASSERT_EQ(FloatBits(inc[k]), FloatBits(expected))
+              << NameOf(vectors) << ", " << c.what << ", sample " << k;
+          sum += inc[k];
+        }
+        // The sample loop picks its bounds-free form on this; a short bound
+        // would let a position leave the 32-bit range unchecked.
+        EXPECT_GE(span.travel, sum * (1.0 - 0x1p-20)) << NameOf(vectors) << ", " << c.what;
+        EXPECT_TRUE(span.forward) << NameOf(vectors) << ", " << c.what;
       }
     }
   }
@@ -149,22 +179,31 @@ TEST_F(PitchIncrements, SlowPitchesMatchBitForBit) {
 TEST_F(PitchIncrements, EveryLengthAndStartConvertsOnlyItsSamples) {
   std::vector<float> pitch(40), adjust(40, 0.01f);
   for (size_t k = 0; k < pitch.size(); ++k) pitch[k] = 0.3f + 0.01f * k;
-  for (int32_t start = 0; start < 4; ++start) {
-    for (int32_t count = 0; count <= 13; ++count) {
-      std::vector<float> inc(count + 2, -7.0f);
-      const IncrementSpan span = OctaveIncrementsDown(pitch.data() + start, adjust.data() + start,
-                                                      inc.data() + 1, count, 1.0);
-      float sum = 0.0f;
-      for (int32_t k = 0; k < count; ++k) {
-        const float e = pitch[start + k] + adjust[start + k];
-        ASSERT_EQ(inc[1 + k], static_cast<float>(OctaveIncrement<Rounding::DOWN>(e)))
-            << start << " " << count << " " << k;
-        sum += inc[1 + k];
+  for (Vectors vectors : VectorsHere()) {
+    SCOPED_TRACE(NameOf(vectors));
+    for (int32_t start = 0; start < 4; ++start) {
+      for (int32_t count = 0; count <= 13; ++count) {
+        std::vector<float> inc(count + 2, -7.0f);
+        const IncrementSpan span = OctaveIncrementsDown(pitch.data() + start, adjust.data() + start,
+                                                        inc.data() + 1, count, 1.0, vectors);
+        float sum = 0.0f;
+        float largest = 0.0f;
+        for (int32_t k = 0; k < count; ++k) {
+          const float e = pitch[start + k] + adjust[start + k];
+          ASSERT_EQ(inc[1 + k], static_cast<float>(OctaveIncrement<Rounding::DOWN>(e)))
+              << start << " " << count << " " << k;
+          sum += inc[1 + k];
+          largest = std::max(largest, inc[1 + k]);
+        }
+        EXPECT_EQ(inc[0], -7.0f);
+        EXPECT_EQ(inc[count + 1], -7.0f) << start << " " << count;
+        // At least the sum, and at most every sample at the largest, two
+        // steps up (a kept step and the one after it).
+        EXPECT_GE(span.travel, sum * (1.0f - 0x1p-20f)) << count;
+        EXPECT_LE(span.travel, count * largest * std::exp2(2.0f / 256) * (1.0f + 0x1p-20f))
+            << count;
+        EXPECT_TRUE(span.forward);
       }
-      EXPECT_EQ(inc[0], -7.0f);
-      EXPECT_EQ(inc[count + 1], -7.0f) << start << " " << count;
-      EXPECT_FLOAT_EQ(span.travel, sum) << count;
-      EXPECT_TRUE(span.forward);
     }
   }
 }
@@ -213,9 +252,10 @@ double Defined(const PitchTables& t, float v, Rounding rule) {
   return ((x - g) * fine.slope + fine.value) * t.OctaveTable[(step >> 8) + 30];
 }
 
-// Every float there is, through the call-wide conversion and both one-sample
-// rules, against the float tables' definition; a one-off check of a few
-// minutes: --gtest_also_run_disabled_tests --gtest_filter=*EveryFloat*
+// Every float there is, through the call-wide conversion (SSE2 and, where it
+// runs, AVX) and both one-sample rules, against the float tables'
+// definition; a one-off check of a few minutes: --gtest_also_run_disabled_tests
+// --gtest_filter=*EveryFloat*
 TEST_F(PitchIncrements, DISABLED_EveryFloatMatchesTheDefinition) {
   constexpr int32_t CHUNK = 1 << 16;
   const PitchTables& t = g_pitch_tables;
@@ -224,11 +264,15 @@ TEST_F(PitchIncrements, DISABLED_EveryFloatMatchesTheDefinition) {
   for (uint64_t base = 0; base < (1ull << 32); base += CHUNK) {
     for (int32_t k = 0; k < CHUNK; ++k)
       pitch[k] = BitsFloat(static_cast<uint32_t>(base + k)) + 0.0f;
-    OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(), CHUNK, 1.0);
+    std::vector<float> wide(CHUNK);
+    OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(), CHUNK, 1.0, Vectors::SSE2);
+    OctaveIncrementsDown(pitch.data(), adjust.data(), wide.data(), CHUNK, 1.0,
+                         AvxAvailable() ? Vectors::AVX : Vectors::SSE2);
     for (int32_t k = 0; k < CHUNK; ++k) {
       const double down = Defined(t, pitch[k], Rounding::DOWN);
       const bool same =
           FloatBits(inc[k]) == FloatBits(static_cast<float>(down)) &&
+          FloatBits(wide[k]) == FloatBits(inc[k]) &&
           OctaveIncrement<Rounding::DOWN>(pitch[k]) == down &&
           OctaveIncrement<Rounding::NEAREST>(pitch[k]) == Defined(t, pitch[k], Rounding::NEAREST);
       if (!same && mismatches++ < 10) ADD_FAILURE() << "bits " << std::hex << base + k;
