@@ -24,8 +24,9 @@ bool AvxAvailable();
 
 // inc[k] = float(OctaveIncrement<DOWN>(pitch[k] + adjust[k]) * scale), scale a
 // power of two (1 for cycles, the table length for table samples), on AVX
-// where there is AVX. travel is a bound within a factor of about
-// 2^(1/256) of the largest increment times count.
+// where there is AVX. travel is at least the sum of the increments and at
+// most count times the largest of them times 2^(2/256): the ends of the
+// segments of the steps the conversion kept at hand.
 IncrementSpan OctaveIncrementsDown(const float* pitch, const float* adjust, float* inc,
                                    int32_t count, double scale);
 
