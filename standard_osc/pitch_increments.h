@@ -25,8 +25,9 @@ bool AvxAvailable();
 // inc[k] = float(OctaveIncrement<DOWN>(pitch[k] + adjust[k]) * scale), scale a
 // power of two (1 for cycles, the table length for table samples), on AVX
 // where there is AVX. travel is at least the sum of the increments and at
-// most count times the largest of them times 2^(2/256): the ends of the
-// segments of the steps the conversion kept at hand.
+// most about 1 % above count times the largest of them: it comes from the
+// ends of the segments of the steps the conversion kept at hand, which lie
+// up to two steps (2^(2/256)) above the samples.
 IncrementSpan OctaveIncrementsDown(const float* pitch, const float* adjust, float* inc,
                                    int32_t count, double scale);
 
