@@ -265,7 +265,7 @@ void DspInstance::RunSplit(int32_t from, int32_t to) {
     }
     int32_t next = to;
     if (!m_queue.empty() && ClockBefore(m_queue.front().time, next)) next = m_queue.front().time;
-    if (!(m_attention & ASLEEP) && m_process && m_record) {
+    if (!(m_attention & ASLEEP) && m_process) {
       m_clock = now;
       const int32_t start = ClockDiff(now, m_block_start);
       const int32_t count = ClockDiff(next, now);
