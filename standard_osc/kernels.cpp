@@ -13,6 +13,10 @@ namespace {
 
 constexpr double NOISE_SCALE = 2.3283064365386963e-10;  // 2^-32
 
+// The sample-pitch kernel converts and renders this many samples at a time,
+// with their widened increments on the stack.
+constexpr int32_t STRETCH = 256;
+
 void Silence(float* out, int32_t count) {
   for (int32_t k = 0; k < count; ++k) out[k] = 0.0f;
 }
@@ -63,11 +67,11 @@ void Module::ProcessBlockPitch(int32_t start, int32_t count) {
   if (table == nullptr) return Silence(out, count);
 
   // Phase modulation runs in cycles, the other forms in table samples.
-  const bool pulse = IsPulse();
-  const double step = m_phase_streaming && !pulse ? inc : inc * CYCLE;
+  const RenderForm form = {IsPulse(), m_phase_streaming != 0, width[0], CYCLE};
+  const double step = form.modulated && !form.pulse ? inc : inc * CYCLE;
   m_phase = RenderCall(
-      table, pulse, m_phase_streaming != 0, m_phase, width, out, count,
-      [step](int32_t) { return step; }, count * std::fabs(step), step >= 0.0, CYCLE);
+      table, form, m_phase, width, out, count, [step](int32_t) { return step; },
+      count * std::fabs(step), step >= 0.0);
 }
 
 void Module::ProcessSamplePitch(int32_t start, int32_t count) {
@@ -78,22 +82,32 @@ void Module::ProcessSamplePitch(int32_t start, int32_t count) {
   const float* pitch = m_pitch_buffer + start;
   const float* adjust = m_pitch_adjust_buffer + start;
   const float* table = BlockTable(pitch[0] + adjust[0], m_pitch_ref_buffer[start] + adjust[0]);
-  const bool pulse = IsPulse();
-  const double scale = pulse ? CYCLE : 1.0;
+  const RenderForm form = {IsPulse(), m_phase_streaming != 0, width[0], CYCLE};
+  // The stored increments are in cycles, or table samples for a pulse; the
+  // sample loop adds them in table samples, or cycles for phase modulation.
+  const double scale = form.pulse ? CYCLE : 1.0;
+  const double unit = form.modulated || form.pulse ? 1.0 : CYCLE;
 
-  // The increments go to the internal pin's buffer from its start, in a pass
-  // of their own: converted several at a time, before the loop that adds
-  // them up one after another.
+  // The increments go to the internal pin's buffer from its start. They are
+  // converted several at a time, a stretch before the loop that adds them up
+  // one after another, which reads them already widened and in its unit.
   float* inc = m_increment_buffer;
-  const IncrementSpan span =
-      m_pitch_mode != PITCH_MODE_OCT
-          ? LinearIncrements(pitch, adjust, inc, count, m_linear_factor, scale)
-          : OctaveIncrementsDown(pitch, adjust, inc, count, scale);
+  alignas(16) double advance[STRETCH];
+  double x = RunningStart(form, m_phase);
+  for (int32_t done = 0; done < count; done += STRETCH) {
+    const int32_t n = count - done < STRETCH ? count - done : STRETCH;
+    const IncrementSpan span = m_pitch_mode != PITCH_MODE_OCT
+                                   ? LinearIncrements(pitch + done, adjust + done, inc + done,
+                                                      advance, n, m_linear_factor, scale, unit)
+                                   : OctaveIncrementsDown(pitch + done, adjust + done, inc + done,
+                                                          advance, n, scale, unit);
+    if (table != nullptr)
+      x = RenderRun(
+          table, form, x, width + done, out + done, n, [&advance](int32_t k) { return advance[k]; },
+          span.travel * unit, span.forward);
+  }
   if (table == nullptr) return Silence(out, count);
-
-  m_phase = RenderCall(
-      table, pulse, m_phase_streaming != 0, m_phase, width, out, count,
-      [inc](int32_t k) { return inc[k]; }, span.travel, span.forward, 1.0);
+  m_phase = PhaseAfter(form, x);
 }
 
 template <class EdgePhase>

@@ -26,6 +26,12 @@ inline __m128 OnKept(const Positions& x, __m128d g, __m128d slope, __m128d value
   return _mm_movelh_ps(two(x.low), two(x.high));
 }
 
+inline void StoreAdvance(double* to, __m128 inc, double unit) {
+  const __m128d units = _mm_set1_pd(unit);
+  _mm_storeu_pd(to, _mm_mul_pd(_mm_cvtps_pd(inc), units));
+  _mm_storeu_pd(to + 2, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(inc, inc)), units));
+}
+
 #include "octave_four.inc"
 
 }  // namespace sse2
@@ -53,6 +59,10 @@ inline __m128 OnKept(Positions e, __m128d g, __m128d slope, __m128d value) {
                                        _mm256_set_m128d(value, value)));
 }
 
+inline void StoreAdvance(double* to, __m128 inc, double unit) {
+  _mm256_storeu_pd(to, _mm256_mul_pd(_mm256_cvtps_pd(inc), _mm256_set1_pd(unit)));
+}
+
 #include "octave_four.inc"
 
 }  // namespace avx
@@ -76,21 +86,23 @@ const bool g_avx = [] {
 bool AvxAvailable() { return g_avx; }
 
 IncrementSpan OctaveIncrementsDown(const float* pitch, const float* adjust, float* inc,
-                                   int32_t count, double scale, Vectors vectors) {
-  return vectors == Vectors::AVX ? avx::OctaveDown(pitch, adjust, inc, count, scale)
-                                 : sse2::OctaveDown(pitch, adjust, inc, count, scale);
+                                   double* advance, int32_t count, double scale, double unit,
+                                   Vectors vectors) {
+  return vectors == Vectors::AVX
+             ? avx::OctaveDown(pitch, adjust, inc, advance, count, scale, unit)
+             : sse2::OctaveDown(pitch, adjust, inc, advance, count, scale, unit);
 }
 
 IncrementSpan OctaveIncrementsDown(const float* pitch, const float* adjust, float* inc,
-                                   int32_t count, double scale) {
-  return OctaveIncrementsDown(pitch, adjust, inc, count, scale,
+                                   double* advance, int32_t count, double scale, double unit) {
+  return OctaveIncrementsDown(pitch, adjust, inc, advance, count, scale, unit,
                               g_avx ? Vectors::AVX : Vectors::SSE2);
 }
 
 // Four at a time, the rest one by one; sums the magnitudes per lane and
 // notes any increment below zero or NaN.
-IncrementSpan LinearIncrements(const float* pitch, const float* adjust, float* inc, int32_t count,
-                               double factor, double scale) {
+IncrementSpan LinearIncrements(const float* pitch, const float* adjust, float* inc, double* advance,
+                               int32_t count, double factor, double scale, double unit) {
   const __m128d factors = _mm_set1_pd(factor);
   const __m128d scales = _mm_set1_pd(scale);
   const auto pair = [=](__m128d v) {
@@ -104,6 +116,7 @@ IncrementSpan LinearIncrements(const float* pitch, const float* adjust, float* i
     const __m128 e = _mm_add_ps(_mm_loadu_ps(pitch + k), _mm_loadu_ps(adjust + k));
     const __m128 r = _mm_movelh_ps(pair(_mm_cvtps_pd(e)), pair(_mm_cvtps_pd(_mm_movehl_ps(e, e))));
     _mm_storeu_ps(inc + k, r);
+    sse2::StoreAdvance(advance + k, r, unit);
     travel = _mm_add_ps(travel, _mm_and_ps(r, magnitude));
     backward = _mm_or_ps(backward, _mm_cmpnge_ps(r, _mm_setzero_ps()));
   }
@@ -114,6 +127,7 @@ IncrementSpan LinearIncrements(const float* pitch, const float* adjust, float* i
   for (; k < count; ++k) {
     const float e = pitch[k] + adjust[k];
     inc[k] = static_cast<float>(e * factor * scale);
+    advance[k] = inc[k] * unit;
     sum += std::fabs(inc[k]);
     forward = forward && inc[k] >= 0.0f;
   }

@@ -190,41 +190,64 @@ inline double RenderOffset(const float* table, float* out, int32_t count, double
   return x;
 }
 
-// One call of a table waveform from the stored phase; returns the phase
-// after it. step(k) is the k-th advance; the advances' magnitudes sum to at
-// most travel, and none is negative or NaN when forward is set. For pulses
-// they are in table samples, otherwise in cycles, and in offset units (1 or
-// CYCLE) for a constant offset, whose running value is the phase times
-// offset_units.
+// How a call's table waveform advances: pulses in table samples, phase
+// modulation in cycles, and a constant offset w in offset units (1 or CYCLE),
+// whose running value is the phase plus w, times offset_units.
+struct RenderForm {
+  bool pulse;
+  bool modulated;
+  double w;
+  double offset_units;
+};
+
+// The running value a call starts from, at the stored phase.
+inline double RunningStart(const RenderForm& form, double phase) {
+  if (form.pulse) return phase * CYCLE;
+  if (form.modulated) return phase;
+  return (phase + form.w) * form.offset_units;
+}
+
+// The phase to store after a call whose running value ended at x.
+inline double PhaseAfter(const RenderForm& form, double x) {
+  if (form.pulse) return Fraction(x / CYCLE);
+  if (form.modulated) return Fraction(x);
+  return Fraction(x / form.offset_units - form.w);
+}
+
+// Samples 0 .. count - 1 from the running value x; returns the running value
+// after them. step(k) is the k-th advance, in the form's unit (table samples,
+// cycles for phase modulation, offset units); the advances' magnitudes sum to
+// at most travel, and none is negative or NaN when forward is set.
 template <class Step>
-double RenderCall(const float* table, bool pulse, bool modulated, double phase, const float* width,
-                  float* out, int32_t count, Step step, double travel, bool forward,
-                  double offset_units) {
-  if (pulse) {
-    const double q = phase * CYCLE;
+double RenderRun(const float* table, const RenderForm& form, double x, const float* width,
+                 float* out, int32_t count, Step step, double travel, bool forward) {
+  if (form.pulse) {
     const WidthSpan w = SpanOfWidths(width, count);
     const Reach reach =
-        ReachOf(std::fabs(q) + travel < SAFE_POSITION && w.small, forward && q >= 0.0 && w.forward);
-    const double end = RunAt(reach, [&](auto r) {
-      return RenderPulse<decltype(r)::value>(table, width, out, count, q, step);
+        ReachOf(std::fabs(x) + travel < SAFE_POSITION && w.small, forward && x >= 0.0 && w.forward);
+    return RunAt(reach, [&](auto r) {
+      return RenderPulse<decltype(r)::value>(table, width, out, count, x, step);
     });
-    return Fraction(end / CYCLE);
   }
-  if (modulated) {
+  if (form.modulated) {
     const WidthSpan w = SpanOfWidths(width, count);
-    const Reach reach = ReachOf((std::fabs(phase) + travel) * CYCLE < SAFE_POSITION && w.small,
-                                forward && phase >= 0.0 && w.forward);
-    const double end = RunAt(reach, [&](auto r) {
-      return RenderModulated<decltype(r)::value>(table, width, out, count, phase, step);
+    const Reach reach = ReachOf((std::fabs(x) + travel) * CYCLE < SAFE_POSITION && w.small,
+                                forward && x >= 0.0 && w.forward);
+    return RunAt(reach, [&](auto r) {
+      return RenderModulated<decltype(r)::value>(table, width, out, count, x, step);
     });
-    return Fraction(end);
   }
-  const double w = width[0];
-  const double x = (phase + w) * offset_units;
-  const double unit = CYCLE / offset_units;
+  const double unit = CYCLE / form.offset_units;
   const Reach reach = ReachOf((std::fabs(x) + travel) * unit < SAFE_POSITION, forward && x >= 0.0);
-  const double end = RunAt(reach, [&](auto r) {
+  return RunAt(reach, [&](auto r) {
     return RenderOffset<decltype(r)::value>(table, out, count, x, unit, step);
   });
-  return Fraction(end / offset_units - w);
+}
+
+// One whole call from the stored phase; returns the phase after it.
+template <class Step>
+double RenderCall(const float* table, const RenderForm& form, double phase, const float* width,
+                  float* out, int32_t count, Step step, double travel, bool forward) {
+  return PhaseAfter(form, RenderRun(table, form, RunningStart(form, phase), width, out, count, step,
+                                    travel, forward));
 }

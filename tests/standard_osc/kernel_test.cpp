@@ -720,9 +720,10 @@ TEST(Kernels, FarWidthsReadAsTheDefinitionSays) {
 
 // Every form of both kernels, call by call from the definition, bit for bit:
 // calls of odd and even lengths (the loops take two samples at a time and
-// finish the last one alone) in each of the three ranges a call's positions
-// can keep to: at or above zero, below zero inside the 32-bit range, and
-// beyond it.
+// finish the last one alone), and one long enough that the sample-pitch
+// kernel converts it in several stretches, in each of the three ranges a
+// call's positions can keep to: at or above zero, below zero inside the
+// 32-bit range, and beyond it.
 TEST(Kernels, EveryFormAndCallLengthMatchesTheDefinitionBitForBit) {
   enum class Form { OFFSET, PULSE, MODULATED };
   // One call from the definition; steps in table samples, in cycles for the
@@ -746,13 +747,14 @@ TEST(Kernels, EveryFormAndCallLengthMatchesTheDefinitionBitForBit) {
     for (int32_t k = 0; k < count; q += steps[k++]) out[k] = static_cast<float>(Lookup(t, q));
     return Fract(q / 1024 - w);
   };
-  const int32_t calls[] = {1, 2, 3, 5, 245};
+  constexpr int32_t LONG_BLOCK = 1024;
+  const int32_t calls[] = {1, 2, 3, 5, 245, 700};
   for (Form form : {Form::OFFSET, Form::PULSE, Form::MODULATED}) {
     for (bool per_sample : {false, true}) {
       for (float base : {0.25f, -0.3f, 3.0e6f}) {
         SCOPED_TRACE(::testing::Message() << "form " << static_cast<int>(form) << ", per-sample "
                                           << per_sample << ", width " << base);
-        OscRig rig(BLOCK);
+        OscRig rig(LONG_BLOCK);
         rig.Open();
         rig.StartLinked(true);
         rig.SetEnum(PIN_WAVEFORM, form == Form::PULSE ? 11 : 1);
@@ -761,7 +763,7 @@ TEST(Kernels, EveryFormAndCallLengthMatchesTheDefinitionBitForBit) {
         const auto pitch = [per_sample](int32_t k) {
           return per_sample ? 0.5f + 0.0001f * k : 0.5f;
         };
-        for (int32_t k = 0; k < BLOCK; ++k) {
+        for (int32_t k = 0; k < LONG_BLOCK; ++k) {
           rig.Buffer(PIN_PHASE)[k] = form == Form::OFFSET ? base : base + 0.001f * k;
           rig.Buffer(PIN_PITCH)[k] = pitch(k);
         }

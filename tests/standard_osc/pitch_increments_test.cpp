@@ -77,19 +77,40 @@ std::vector<Vectors> VectorsHere() {
 
 const char* NameOf(Vectors v) { return v == Vectors::AVX ? "AVX" : "SSE2"; }
 
+// What the sample loop reads: each stored increment widened and times unit,
+// exactly.
+::testing::AssertionResult AdvancesFollow(const std::vector<float>& inc,
+                                          const std::vector<double>& advance, double unit) {
+  for (size_t k = 0; k < inc.size(); ++k) {
+    const double expected = static_cast<double>(inc[k]) * unit;
+    const bool same = std::isnan(expected) ? std::isnan(advance[k]) : advance[k] == expected;
+    if (!same)
+      return ::testing::AssertionFailure()
+             << "advance " << k << " is " << advance[k] << ", increment " << inc[k] << " times "
+             << unit << " is " << expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(PitchIncrements, OctaveMatchesTheOneSampleConversionBitForBit) {
   const Fixture f = Split(Pitches());
   const int32_t count = static_cast<int32_t>(f.pitch.size());
   for (Vectors vectors : VectorsHere()) {
+    // As the kernel asks: cycles stored and table samples added, or table
+    // samples both.
     for (double scale : {1.0, CYCLE}) {
       std::vector<float> inc(count);
-      OctaveIncrementsDown(f.pitch.data(), f.adjust.data(), inc.data(), count, scale, vectors);
+      std::vector<double> advance(count);
+      const double unit = CYCLE / scale;
+      OctaveIncrementsDown(f.pitch.data(), f.adjust.data(), inc.data(), advance.data(), count,
+                           scale, unit, vectors);
       for (int32_t k = 0; k < count; ++k) {
         const float e = f.pitch[k] + f.adjust[k];
         const float expected = static_cast<float>(OctaveIncrement<Rounding::DOWN>(e) * scale);
         ASSERT_EQ(FloatBits(inc[k]), FloatBits(expected))
             << NameOf(vectors) << ", pitch " << e << " scale " << scale;
       }
+      EXPECT_TRUE(AdvancesFollow(inc, advance, unit)) << NameOf(vectors) << ", scale " << scale;
     }
   }
 }
@@ -99,7 +120,9 @@ TEST_F(PitchIncrements, LinearMatchesTheOneSampleProductBitForBit) {
   const int32_t count = static_cast<int32_t>(f.pitch.size());
   const double factor = static_cast<float>(1.0 / (44100.0 * 0.1));
   std::vector<float> inc(count);
-  LinearIncrements(f.pitch.data(), f.adjust.data(), inc.data(), count, factor, CYCLE);
+  std::vector<double> advance(count);
+  LinearIncrements(f.pitch.data(), f.adjust.data(), inc.data(), advance.data(), count, factor,
+                   CYCLE, 4.0);
   for (int32_t k = 0; k < count; ++k) {
     const float e = f.pitch[k] + f.adjust[k];
     const float expected = static_cast<float>(e * factor * CYCLE);
@@ -110,6 +133,7 @@ TEST_F(PitchIncrements, LinearMatchesTheOneSampleProductBitForBit) {
       ASSERT_EQ(FloatBits(inc[k]), FloatBits(expected)) << "pitch " << e;
     }
   }
+  EXPECT_TRUE(AdvancesFollow(inc, advance, 4.0));
 }
 
 // Pitches that stay on one step, or on one step and the next, for a while
@@ -152,11 +176,12 @@ TEST_F(PitchIncrements, SlowPitchesMatchBitForBit) {
   };
   for (const Case& c : cases) {
     std::vector<float> pitch(COUNT), adjust(COUNT, 0.0f), inc(COUNT);
+    std::vector<double> advance(COUNT);
     for (int32_t k = 0; k < COUNT; ++k) pitch[k] = c.at(k);
     for (Vectors vectors : VectorsHere()) {
       for (double scale : {1.0, CYCLE}) {
-        const IncrementSpan span =
-            OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(), COUNT, scale, vectors);
+        const IncrementSpan span = OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(),
+                                                        advance.data(), COUNT, scale, 1.0, vectors);
         double sum = 0.0;
         for (int32_t k = 0; k < COUNT; ++k) {
           const float expected =
@@ -165,6 +190,7 @@ TEST_F(PitchIncrements, SlowPitchesMatchBitForBit) {
               << NameOf(vectors) << ", " << c.what << ", sample " << k;
           sum += inc[k];
         }
+        EXPECT_TRUE(AdvancesFollow(inc, advance, 1.0)) << NameOf(vectors) << ", " << c.what;
         // The sample loop picks its bounds-free form on this; a short bound
         // would let a position leave the 32-bit range unchecked.
         EXPECT_GE(span.travel, sum * (1.0 - 0x1p-20)) << NameOf(vectors) << ", " << c.what;
@@ -184,19 +210,24 @@ TEST_F(PitchIncrements, EveryLengthAndStartConvertsOnlyItsSamples) {
     for (int32_t start = 0; start < 4; ++start) {
       for (int32_t count = 0; count <= 13; ++count) {
         std::vector<float> inc(count + 2, -7.0f);
-        const IncrementSpan span = OctaveIncrementsDown(pitch.data() + start, adjust.data() + start,
-                                                        inc.data() + 1, count, 1.0, vectors);
+        std::vector<double> advance(count + 2, -7.0);
+        const IncrementSpan span =
+            OctaveIncrementsDown(pitch.data() + start, adjust.data() + start, inc.data() + 1,
+                                 advance.data() + 1, count, 1.0, CYCLE, vectors);
         float sum = 0.0f;
         float largest = 0.0f;
         for (int32_t k = 0; k < count; ++k) {
           const float e = pitch[start + k] + adjust[start + k];
           ASSERT_EQ(inc[1 + k], static_cast<float>(OctaveIncrement<Rounding::DOWN>(e)))
               << start << " " << count << " " << k;
+          ASSERT_EQ(advance[1 + k], inc[1 + k] * CYCLE) << start << " " << count << " " << k;
           sum += inc[1 + k];
           largest = std::max(largest, inc[1 + k]);
         }
         EXPECT_EQ(inc[0], -7.0f);
         EXPECT_EQ(inc[count + 1], -7.0f) << start << " " << count;
+        EXPECT_EQ(advance[0], -7.0);
+        EXPECT_EQ(advance[count + 1], -7.0) << start << " " << count;
         // At least the sum, and at most every sample at the largest, two
         // steps up (a kept step and the one after it).
         EXPECT_GE(span.travel, sum * (1.0f - 0x1p-20f)) << count;
@@ -228,8 +259,9 @@ TEST_F(PitchIncrements, SpanReportsTravelAndDirection) {
     const int32_t count = static_cast<int32_t>(c.pitch.size());
     const std::vector<float> adjust(count, 0.0f);
     std::vector<float> inc(count);
-    const IncrementSpan span =
-        LinearIncrements(c.pitch.data(), adjust.data(), inc.data(), count, 1.0, 1.0);
+    std::vector<double> advance(count);
+    const IncrementSpan span = LinearIncrements(c.pitch.data(), adjust.data(), inc.data(),
+                                                advance.data(), count, 1.0, 1.0, 1.0);
     if (std::isnan(c.travel)) {
       EXPECT_TRUE(std::isnan(span.travel)) << c.what;
     } else {
@@ -259,19 +291,21 @@ TEST_F(PitchIncrements, DISABLED_EveryFloatMatchesTheDefinition) {
   constexpr int32_t CHUNK = 1 << 16;
   const PitchTables& t = g_pitch_tables;
   std::vector<float> pitch(CHUNK), adjust(CHUNK, 0.0f), inc(CHUNK);
+  std::vector<double> advance(CHUNK);
   uint64_t mismatches = 0;
   for (uint64_t base = 0; base < (1ull << 32); base += CHUNK) {
     for (int32_t k = 0; k < CHUNK; ++k)
       pitch[k] = BitsFloat(static_cast<uint32_t>(base + k)) + 0.0f;
     std::vector<float> wide(CHUNK);
-    OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(), CHUNK, 1.0, Vectors::SSE2);
-    OctaveIncrementsDown(pitch.data(), adjust.data(), wide.data(), CHUNK, 1.0,
+    OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(), advance.data(), CHUNK, 1.0, 1.0,
+                         Vectors::SSE2);
+    OctaveIncrementsDown(pitch.data(), adjust.data(), wide.data(), advance.data(), CHUNK, 1.0, 1.0,
                          AvxAvailable() ? Vectors::AVX : Vectors::SSE2);
     for (int32_t k = 0; k < CHUNK; ++k) {
       const double down = Defined(t, pitch[k], Rounding::DOWN);
       const bool same =
           FloatBits(inc[k]) == FloatBits(static_cast<float>(down)) &&
-          FloatBits(wide[k]) == FloatBits(inc[k]) &&
+          FloatBits(wide[k]) == FloatBits(inc[k]) && advance[k] == wide[k] &&
           OctaveIncrement<Rounding::DOWN>(pitch[k]) == down &&
           OctaveIncrement<Rounding::NEAREST>(pitch[k]) == Defined(t, pitch[k], Rounding::NEAREST);
       if (!same && mismatches++ < 10) ADD_FAILURE() << "bits " << std::hex << base + k;
