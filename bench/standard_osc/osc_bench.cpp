@@ -1,10 +1,13 @@
 // The oscillator's kernels through the record's process entry, per sample.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "osc_rig.h"
+#include "pitch.h"
+#include "pitch_increments.h"
 #include "wave_tables.h"
 
 namespace {
@@ -25,7 +28,7 @@ void Run(benchmark::State& state, Setup setup, int16_t waveform) {
   rig.SetAudio(PIN_PHASE, 0.3f);
   if (setup == TOP_PITCH) rig.SetAudio(PIN_PITCH, TOP);
   if (setup == SAMPLE_PITCH || setup == SYNCED) {
-    // A slow vibrato around 440 Hz, read per sample.
+    // A fast rise from 440 Hz, an octave every 1000 samples, read per sample.
     rig.SetAudio(PIN_PITCH, 0.5f, PS_STREAMING);
     for (int32_t k = 0; k < BLOCK; ++k) rig.Buffer(PIN_PITCH)[k] = 0.5f + 0.0001f * k;
   }
@@ -105,6 +108,36 @@ void ReferenceRun(benchmark::State& state, bool pulse) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The per-sample pitch conversion alone, one call's worth: a vibrato (5 Hz,
+// +-50 cents, at its steepest) stays on one pitch step for a hundred samples
+// and more; a sweep of an octave every 1000 samples changes step every four.
+void Conversion(benchmark::State& state, bool sweep, Vectors vectors) {
+  if (vectors == Vectors::AVX && !AvxAvailable()) {
+    state.SkipWithError("this processor has no AVX");
+    return;
+  }
+  BuildPitchTables(44100.0f);
+  std::vector<float> pitch(BLOCK), adjust(BLOCK, 0.0f), inc(BLOCK);
+  std::vector<double> advance(BLOCK);
+  for (int32_t k = 0; k < BLOCK; ++k)
+    pitch[k] = sweep ? 0.5f + 0.0001f * k
+                     : 0.5f + 0.00417f * static_cast<float>(
+                                             std::sin(2.0 * 3.141592653589793 * 5.0 * k / 44100.0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(),
+                                                  advance.data(), BLOCK, 1.0, 1024.0, vectors));
+    benchmark::ClobberMemory();
+  }
+  state.counters["per_sample"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * BLOCK,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ConversionVibratoSSE2(benchmark::State& s) { Conversion(s, false, Vectors::SSE2); }
+void BM_ConversionVibratoAVX(benchmark::State& s) { Conversion(s, false, Vectors::AVX); }
+void BM_ConversionSweepSSE2(benchmark::State& s) { Conversion(s, true, Vectors::SSE2); }
+void BM_ConversionSweepAVX(benchmark::State& s) { Conversion(s, true, Vectors::AVX); }
+
 void BM_SawReferenceLoop(benchmark::State& s) { ReferenceRun(s, false); }
 void BM_PulseReferenceLoop(benchmark::State& s) { ReferenceRun(s, true); }
 
@@ -120,6 +153,10 @@ BENCHMARK(BM_SyncedBlockPitchSaw);
 BENCHMARK(BM_BlockPitchNoise);
 BENCHMARK(BM_TopPitchSaw);
 BENCHMARK(BM_TopPitchPulseSaw);
+BENCHMARK(BM_ConversionVibratoSSE2);
+BENCHMARK(BM_ConversionVibratoAVX);
+BENCHMARK(BM_ConversionSweepSSE2);
+BENCHMARK(BM_ConversionSweepAVX);
 
 }  // namespace
 
