@@ -67,7 +67,7 @@ void Module::ProcessBlockPitch(int32_t start, int32_t count) {
   if (table == nullptr) return Silence(out, count);
 
   // Phase modulation runs in cycles, the other forms in table samples.
-  const RenderForm form = {IsPulse(), m_phase_streaming != 0, width[0], CYCLE};
+  const RenderForm form = {IsPulse(), m_phase_streaming != 0, width[0]};
   const double step = form.modulated && !form.pulse ? inc : inc * CYCLE;
   m_phase = RenderCall(
       table, form, m_phase, width, out, count, [step](int32_t) { return step; },
@@ -82,7 +82,7 @@ void Module::ProcessSamplePitch(int32_t start, int32_t count) {
   const float* pitch = m_pitch_buffer + start;
   const float* adjust = m_pitch_adjust_buffer + start;
   const float* table = BlockTable(pitch[0] + adjust[0], m_pitch_ref_buffer[start] + adjust[0]);
-  const RenderForm form = {IsPulse(), m_phase_streaming != 0, width[0], CYCLE};
+  const RenderForm form = {IsPulse(), m_phase_streaming != 0, width[0]};
   // The stored increments are in cycles, or table samples for a pulse; the
   // sample loop adds them in table samples, or cycles for phase modulation.
   const double scale = form.pulse ? CYCLE : 1.0;

@@ -173,51 +173,45 @@ __attribute__((noinline)) double RenderModulated(const float* table, const float
   return p;
 }
 
-// A constant offset, already in x; x times unit is the table position.
+// A constant offset, already in the position x, in table samples.
 template <Reach REACH, class Step>
-inline double RenderOffset(const float* table, float* out, int32_t count, double x, double unit,
-                           Step step) {
-  const __m128d units = _mm_set1_pd(unit);
+inline double RenderOffset(const float* table, float* out, int32_t count, double x, Step step) {
   InPairs<REACH>(
-      count,
-      [&](auto k) {
-        StoreTwo(out + k, ReadTwo<REACH>(table, _mm_mul_pd(AdvanceTwo(x, step, k), units)));
-      },
+      count, [&](auto k) { StoreTwo(out + k, ReadTwo<REACH>(table, AdvanceTwo(x, step, k))); },
       [&](int32_t k) {
-        out[k] = static_cast<float>(Read<REACH>(table, x * unit));
+        out[k] = static_cast<float>(Read<REACH>(table, x));
         x += step(k);
       });
   return x;
 }
 
-// How a call's table waveform advances: pulses in table samples, phase
-// modulation in cycles, and a constant offset w in offset units (1 or CYCLE),
-// whose running value is the phase plus w, times offset_units.
+// How a call's table waveform advances: phase modulation in cycles, the
+// other forms in table samples; with a constant offset w the running value
+// is the phase plus w.
 struct RenderForm {
   bool pulse;
   bool modulated;
   double w;
-  double offset_units;
 };
 
 // The running value a call starts from, at the stored phase.
 inline double RunningStart(const RenderForm& form, double phase) {
   if (form.pulse) return phase * CYCLE;
   if (form.modulated) return phase;
-  return (phase + form.w) * form.offset_units;
+  return (phase + form.w) * CYCLE;
 }
 
 // The phase to store after a call whose running value ended at x.
 inline double PhaseAfter(const RenderForm& form, double x) {
   if (form.pulse) return Fraction(x / CYCLE);
   if (form.modulated) return Fraction(x);
-  return Fraction(x / form.offset_units - form.w);
+  return Fraction(x / CYCLE - form.w);
 }
 
 // Samples 0 .. count - 1 from the running value x; returns the running value
-// after them. step(k) is the k-th advance, in the form's unit (table samples,
-// cycles for phase modulation, offset units); the advances' magnitudes sum to
-// at most travel, and none is negative or NaN when forward is set.
+// after them. step(k) is the k-th advance, in the form's unit; the advances'
+// magnitudes sum to at most travel, and none is negative or NaN when forward
+// is set.
 template <class Step>
 double RenderRun(const float* table, const RenderForm& form, double x, const float* width,
                  float* out, int32_t count, Step step, double travel, bool forward) {
@@ -237,11 +231,9 @@ double RenderRun(const float* table, const RenderForm& form, double x, const flo
       return RenderModulated<decltype(r)::value>(table, width, out, count, x, step);
     });
   }
-  const double unit = CYCLE / form.offset_units;
-  const Reach reach = ReachOf((std::fabs(x) + travel) * unit < SAFE_POSITION, forward && x >= 0.0);
-  return RunAt(reach, [&](auto r) {
-    return RenderOffset<decltype(r)::value>(table, out, count, x, unit, step);
-  });
+  const Reach reach = ReachOf(std::fabs(x) + travel < SAFE_POSITION, forward && x >= 0.0);
+  return RunAt(
+      reach, [&](auto r) { return RenderOffset<decltype(r)::value>(table, out, count, x, step); });
 }
 
 // One whole call from the stored phase; returns the phase after it.
