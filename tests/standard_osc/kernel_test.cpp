@@ -579,6 +579,49 @@ TEST(Kernels, PhaseStaysInOneCycleWhateverTheIncrement) {
   }
 }
 
+// A call longer than the stretch the sample-pitch kernel converts at a time,
+// in every pitch mode: each sample's increment lands in the internal pin's
+// buffer, and the phase after the call is where those increments, added one
+// by one, lead.
+TEST(Kernels, LongCallsConvertEverySampleInEveryPitchMode) {
+  constexpr int32_t LONG_BLOCK = 1000;
+  for (int16_t mode : {PITCH_MODE_OCT, PITCH_MODE_KHZ, PITCH_MODE_HZ}) {
+    for (int16_t waveform : {2, 12}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << ", waveform " << waveform);
+      const auto pitch = [mode](int32_t k) {
+        return mode == PITCH_MODE_OCT   ? 0.3f + 0.0002f * k
+               : mode == PITCH_MODE_KHZ ? 0.2f + 0.0005f * k
+                                        : 200.0f + 0.5f * k;
+      };
+      OscRig rig(LONG_BLOCK);
+      rig.Open();
+      rig.StartLinked(true);
+      rig.SetEnum(PIN_WAVEFORM, waveform);
+      rig.SetEnum(PIN_PITCH_MODE, mode);
+      rig.SetAudio(PIN_PITCH, pitch(0), PS_STREAMING);
+      for (int32_t k = 0; k < LONG_BLOCK; ++k) rig.Buffer(PIN_PITCH)[k] = pitch(k);
+      const double before = rig.osc().Phase();
+      rig.Run(0, LONG_BLOCK);
+
+      const bool pulse = waveform == 12;
+      const double scale = pulse ? 1024.0 : 1.0;
+      const double factor =
+          mode == PITCH_MODE_KHZ ? g_pitch_tables.khz_factor : g_pitch_tables.hz_factor;
+      const float* inc = rig.Buffer(PIN_INCREMENTS);
+      double q = before * 1024.0;  // table samples; the width is 0
+      for (int32_t k = 0; k < LONG_BLOCK; ++k) {
+        const double e = pitch(k);
+        const float expected = static_cast<float>(
+            mode == PITCH_MODE_OCT ? OctaveIncrement(pitch(k), Rounding::DOWN) * scale
+                                   : e * factor * scale);
+        ASSERT_EQ(FloatBits(inc[k]), FloatBits(expected)) << "sample " << k;
+        q += pulse ? inc[k] : inc[k] * 1024.0;
+      }
+      EXPECT_EQ(rig.osc().Phase(), Fract(q / 1024.0));
+    }
+  }
+}
+
 TEST(Kernels, WildInputsStayInsideTheTables) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
