@@ -26,6 +26,14 @@ std::vector<PeerCase>& Cases() {
 
 std::string NameOf(const PeerCase& c) { return c.kernel + "|" + c.role + "|" + c.who; }
 
+// The case of that name, or null after saying there is none.
+const PeerCase* Find(const char* name) {
+  for (const auto& c : Cases())
+    if (NameOf(c) == name) return &c;
+  std::fprintf(stderr, "no case named %s\n", name);
+  return nullptr;
+}
+
 // Each slice times a run of calls of one case, then of the other, so that a
 // change of clock or a neighbour's load between runs falls on both. The
 // ratio of two medians taken minutes apart moves by 10 % and more on a
@@ -33,15 +41,10 @@ std::string NameOf(const PeerCase& c) { return c.kernel + "|" + c.role + "|" + c
 int Pair(const char* base_name, const char* other_name) {
   constexpr int SLICES = 400;
   constexpr int CALLS = 200;
-  std::function<void()> calls[2];
-  for (const auto& c : Cases()) {
-    if (NameOf(c) == base_name) calls[0] = c.make();
-    if (NameOf(c) == other_name) calls[1] = c.make();
-  }
-  if (!calls[0] || !calls[1]) {
-    std::fprintf(stderr, "no case named %s\n", calls[0] ? other_name : base_name);
-    return 1;
-  }
+  const PeerCase* base = Find(base_name);
+  const PeerCase* other = Find(other_name);
+  if (base == nullptr || other == nullptr) return 1;
+  std::function<void()> calls[2] = {base->make(), other->make()};
   std::vector<double> ratios;
   for (int slice = 0; slice < SLICES; ++slice) {
     double ns[2];
@@ -73,15 +76,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "--count") == 0) {
+    const PeerCase* c = Find(argv[2]);
+    if (c == nullptr) return 1;
     const long calls = std::atol(argv[3]);
-    for (const auto& c : Cases()) {
-      if (NameOf(c) != argv[2]) continue;
-      auto call = c.make();
-      for (long k = 0; k < calls; ++k) call();
-      return 0;
-    }
-    std::fprintf(stderr, "no case named %s\n", argv[2]);
-    return 1;
+    auto call = c->make();
+    for (long k = 0; k < calls; ++k) call();
+    return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "--pair") == 0) return Pair(argv[2], argv[3]);
   for (const auto& c : Cases()) {
