@@ -47,8 +47,7 @@ void BuildPitchTables(float sample_rate) {
     const FinePoint& fine = t.FineTable[g & 255];
     // Arithmetic shift: octaves toward minus infinity.
     const double octave = t.OctaveTable[(g >> 8) + OCTAVE_RANGE];
-    t.step_slope[g - OCTAVE_STEP_LOW] = fine.slope * octave;
-    t.step_value[g - OCTAVE_STEP_LOW] = fine.value * octave;
+    t.step[g - OCTAVE_STEP_LOW] = {fine.slope * octave, fine.value * octave};
   }
   for (int32_t g = OCTAVE_STEP_LOW; g <= OCTAVE_STEP_HIGH + 1; ++g)
     t.step_start[g - OCTAVE_STEP_LOW] = LeastPitchReaching(g);

@@ -12,6 +12,13 @@ struct FinePoint {
   float value;
 };
 
+// One pitch step's fine segment already scaled by its octave, the pair a
+// lookup reads together.
+struct alignas(16) StepSegment {
+  double slope;
+  double value;
+};
+
 constexpr int32_t OCTAVE_RANGE = 30;  // OctaveTable covers 2^-30 .. 2^30
 constexpr int32_t LIMIT_HZ_ENTRIES = 7200;
 constexpr int32_t LIMIT_HZ_CENTRE = 3600;  // 0 V = 13.75 Hz
@@ -35,8 +42,7 @@ struct PitchTables {
   // powers of two, so (f * slope + value) * octave rounds to exactly
   // f * (slope * octave) + value * octave: one lookup per sample instead of
   // two, and one product less.
-  double step_slope[OCTAVE_STEPS];
-  double step_value[OCTAVE_STEPS];
+  StepSegment step[OCTAVE_STEPS];
   // The least float pitch whose position reaches step g, same index, and one
   // more for the end of the last step: a float v lies on step g exactly when
   // step_start[g] <= v < step_start[g + 1], which four samples test at once.
@@ -56,10 +62,10 @@ constexpr double OCTAVE_POSITION_LOW = OCTAVE_STEP_LOW - 0.5;
 constexpr double OCTAVE_POSITION_HIGH = OCTAVE_STEP_HIGH + 1.0;
 
 // Volts per octave (1.0 = 10 V, 0 V = 13.75 Hz) to cycles per sample, with
-// the per-step tables given from step 0. A sample loop takes their
-// addresses once.
+// the per-step table given from step 0. A sample loop takes its address
+// once.
 template <Rounding RULE>
-inline double OctaveIncrement(float v, const double* slope, const double* value) {
+inline double OctaveIncrement(float v, const StepSegment* step) {
   double x = static_cast<double>(v) * 2560.0;
   // Pitches beyond the tables stop at their ends; NaN goes low. After this
   // x lies far inside the 32-bit range.
@@ -70,13 +76,12 @@ inline double OctaveIncrement(float v, const double* slope, const double* value)
   int32_t g = RULE == Rounding::NEAREST ? RoundInRange(x) : FloorInRange(x);
   g = g < OCTAVE_STEP_LOW ? OCTAVE_STEP_LOW : g;
   g = g > OCTAVE_STEP_HIGH ? OCTAVE_STEP_HIGH : g;
-  return (x - g) * slope[g] + value[g];
+  return (x - g) * step[g].slope + step[g].value;
 }
 
 template <Rounding RULE>
 inline double OctaveIncrement(float v) {
-  return OctaveIncrement<RULE>(v, g_pitch_tables.step_slope - OCTAVE_STEP_LOW,
-                               g_pitch_tables.step_value - OCTAVE_STEP_LOW);
+  return OctaveIncrement<RULE>(v, g_pitch_tables.step - OCTAVE_STEP_LOW);
 }
 
 inline double OctaveIncrement(float v, Rounding rule) {

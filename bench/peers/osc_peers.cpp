@@ -24,14 +24,18 @@ constexpr int32_t BLOCK = 256;
 constexpr double RATE = 44100.0;
 constexpr double HZ = 440.0;
 
-enum class Mode { BLOCK_PITCH, SWEEP, VIBRATO };
+enum class Mode { BLOCK_PITCH, SWEEP, VIBRATO, FM };
 
 // Pitch read per sample, volts per octave / 10. The sweep rises an octave
 // every 1000 samples, some 65 pitch steps per block; the vibrato (5 Hz,
-// +-50 cents around 440 Hz) is shown at its steepest, through its centre.
+// +-50 cents around 440 Hz) is shown at its steepest, through its centre;
+// the frequency modulation (220 Hz, +-half an octave) changes step on
+// almost every sample.
 float SamplePitch(Mode mode, int32_t k) {
+  const double t = 2.0 * 3.141592653589793 * k / RATE;
   if (mode == Mode::SWEEP) return 0.5f + 0.0001f * k;
-  return 0.5f + 0.00417f * static_cast<float>(std::sin(2.0 * 3.141592653589793 * 5.0 * k / RATE));
+  if (mode == Mode::FM) return 0.5f + 0.05f * static_cast<float>(std::sin(220.0 * t));
+  return 0.5f + 0.00417f * static_cast<float>(std::sin(5.0 * t));
 }
 
 // Our module through its record, set up as a host would: linked tables,
@@ -203,6 +207,10 @@ const PeerRegistrar cases[] = {
                    [] { return Ours(1, Mode::VIBRATO); }}),
     PeerRegistrar({"saw, per-sample pitch: vibrato", "floor", "plain lookup", BLOCK,
                    [] { return FloorSamplePitch(Mode::VIBRATO); }}),
+    PeerRegistrar(
+        {"saw, per-sample pitch: FM", "ours", "module", BLOCK, [] { return Ours(1, Mode::FM); }}),
+    PeerRegistrar({"saw, per-sample pitch: FM", "floor", "plain lookup", BLOCK,
+                   [] { return FloorSamplePitch(Mode::FM); }}),
 };
 
 }  // namespace

@@ -110,8 +110,11 @@ void ReferenceRun(benchmark::State& state, bool pulse) {
 
 // The per-sample pitch conversion alone, one call's worth: a vibrato (5 Hz,
 // +-50 cents, at its steepest) stays on one pitch step for a hundred samples
-// and more; a sweep of an octave every 1000 samples changes step every four.
-void Conversion(benchmark::State& state, bool sweep, Vectors vectors) {
+// and more; a sweep of an octave every 1000 samples changes step every four;
+// a frequency modulation (220 Hz, +-half an octave) on almost every sample.
+enum class Motion { VIBRATO, SWEEP, FM };
+
+void Conversion(benchmark::State& state, Motion motion, Vectors vectors) {
   if (vectors == Vectors::AVX && !AvxAvailable()) {
     state.SkipWithError("this processor has no AVX");
     return;
@@ -119,10 +122,12 @@ void Conversion(benchmark::State& state, bool sweep, Vectors vectors) {
   BuildPitchTables(44100.0f);
   std::vector<float> pitch(BLOCK), adjust(BLOCK, 0.0f), inc(BLOCK);
   std::vector<double> advance(BLOCK);
-  for (int32_t k = 0; k < BLOCK; ++k)
-    pitch[k] = sweep ? 0.5f + 0.0001f * k
-                     : 0.5f + 0.00417f * static_cast<float>(
-                                             std::sin(2.0 * 3.141592653589793 * 5.0 * k / 44100.0));
+  for (int32_t k = 0; k < BLOCK; ++k) {
+    const double t = 2.0 * 3.141592653589793 * k / 44100.0;
+    pitch[k] = motion == Motion::SWEEP ? 0.5f + 0.0001f * k
+               : motion == Motion::FM  ? 0.5f + 0.05f * static_cast<float>(std::sin(220.0 * t))
+                                       : 0.5f + 0.00417f * static_cast<float>(std::sin(5.0 * t));
+  }
   for (auto _ : state) {
     benchmark::DoNotOptimize(OctaveIncrementsDown(pitch.data(), adjust.data(), inc.data(),
                                                   advance.data(), BLOCK, 1.0, 1024.0, vectors));
@@ -133,10 +138,14 @@ void Conversion(benchmark::State& state, bool sweep, Vectors vectors) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_ConversionVibratoSSE2(benchmark::State& s) { Conversion(s, false, Vectors::SSE2); }
-void BM_ConversionVibratoAVX(benchmark::State& s) { Conversion(s, false, Vectors::AVX); }
-void BM_ConversionSweepSSE2(benchmark::State& s) { Conversion(s, true, Vectors::SSE2); }
-void BM_ConversionSweepAVX(benchmark::State& s) { Conversion(s, true, Vectors::AVX); }
+void BM_ConversionVibratoSSE2(benchmark::State& s) {
+  Conversion(s, Motion::VIBRATO, Vectors::SSE2);
+}
+void BM_ConversionVibratoAVX(benchmark::State& s) { Conversion(s, Motion::VIBRATO, Vectors::AVX); }
+void BM_ConversionSweepSSE2(benchmark::State& s) { Conversion(s, Motion::SWEEP, Vectors::SSE2); }
+void BM_ConversionSweepAVX(benchmark::State& s) { Conversion(s, Motion::SWEEP, Vectors::AVX); }
+void BM_ConversionFmSSE2(benchmark::State& s) { Conversion(s, Motion::FM, Vectors::SSE2); }
+void BM_ConversionFmAVX(benchmark::State& s) { Conversion(s, Motion::FM, Vectors::AVX); }
 
 void BM_SawReferenceLoop(benchmark::State& s) { ReferenceRun(s, false); }
 void BM_PulseReferenceLoop(benchmark::State& s) { ReferenceRun(s, true); }
@@ -157,6 +166,8 @@ BENCHMARK(BM_ConversionVibratoSSE2);
 BENCHMARK(BM_ConversionVibratoAVX);
 BENCHMARK(BM_ConversionSweepSSE2);
 BENCHMARK(BM_ConversionSweepAVX);
+BENCHMARK(BM_ConversionFmSSE2);
+BENCHMARK(BM_ConversionFmAVX);
 
 }  // namespace
 
