@@ -137,10 +137,12 @@ TEST_F(PitchIncrements, LinearMatchesTheOneSampleProductBitForBit) {
 }
 
 // Pitches that stay on one step, or on one step and the next, for a while
-// take a shorter way; it must give what every sample's own conversion gives,
-// on the steps' edges and at the tables' ends too.
+// take a shorter way, and pitches that keep leaving their step switch to
+// looking every step up for the rest of the call; each way must give what
+// every sample's own conversion gives, on the steps' edges and at the
+// tables' ends too. The count leaves three samples for the one-by-one end.
 TEST_F(PitchIncrements, SlowPitchesMatchBitForBit) {
-  constexpr int32_t COUNT = 4096;
+  constexpr int32_t COUNT = 4095;
   // 0.5 is step 1280 exactly (x = 0.5 * 2560); above 3.1 the tables end.
   const auto steady = [](float v) { return [v](int32_t) { return v; }; };
   struct Case {
@@ -173,6 +175,14 @@ TEST_F(PitchIncrements, SlowPitchesMatchBitForBit) {
        [](int32_t k) { return k % 3 ? 0.5f : std::nextafter(0.5f, 0.0f); }},
       {"the top step and the one below it", [](int32_t k) { return k % 2 ? 3.0999f : 3.0995f; }},
       {"the top step and above the tables", [](int32_t k) { return k % 2 ? 3.0999f : 3.2f; }},
+      {"steady, then a fast sweep",
+       [](int32_t k) { return k < 2001 ? 0.25f : 0.25f + 0.0001f * (k - 2001); }},
+      {"a fast sweep, then steady", [](int32_t k) { return 0.25f + 0.0001f * std::min(k, 2001); }},
+      {"frequency modulation at 220 Hz, +-half an octave",
+       [](int32_t k) {
+         return 0.5f +
+                0.05f * static_cast<float>(std::sin(2.0 * 3.141592653589793 * 220.0 * k / 44100.0));
+       }},
   };
   for (const Case& c : cases) {
     std::vector<float> pitch(COUNT), adjust(COUNT, 0.0f), inc(COUNT);
