@@ -6,10 +6,7 @@
 
 #include "pitch.h"
 
-// The most samples whose steps are looked up in one pass before their
-// segments are read in the next; their byte offsets wait on the stack.
-constexpr int32_t LOOKUP_PASS = 256;
-static_assert(sizeof(StepSegment) == 16, "the offsets count 16 bytes a segment");
+static_assert(sizeof(StepSegment) == 16, "the step offsets count 16 bytes a segment");
 
 namespace sse2 {
 
@@ -37,51 +34,43 @@ inline void StoreAdvance(double* to, __m128 inc, double unit) {
   _mm_storeu_pd(to + 2, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(inc, inc)), units));
 }
 
-inline float LookUpFours(const float* pitch, const float* adjust, float* inc, double* advance,
-                         int32_t count, double scale, double unit);
-
 #include "octave_four.inc"
 
-// Two passes over up to LOOKUP_PASS samples, so that no sample's table read
-// waits on the previous sample's floor: first every step and fraction (the
-// fractions wait in advance), then every segment.
-inline float LookUpFours(const float* pitch, const float* adjust, float* inc, double* advance,
-                         int32_t count, double scale, double unit) {
-  const char* table = reinterpret_cast<const char*>(g_pitch_tables.step - OCTAVE_STEP_LOW);
+// The passes of LookUpFours, n a multiple of four.
+inline void FindSteps(const float* pitch, const float* adjust, double* fraction, int32_t* offset,
+                      int32_t n) {
   const __m128d position = _mm_set1_pd(2560.0);
-  const __m128d scales = _mm_set1_pd(scale);
-  __m128 peak = _mm_setzero_ps();
-  alignas(16) int32_t offset[LOOKUP_PASS];
-  for (int32_t done = 0; done < count; done += LOOKUP_PASS) {
-    const int32_t n = count - done < LOOKUP_PASS ? count - done : LOOKUP_PASS;
-    const float* p = pitch + done;
-    const float* a = adjust + done;
-    double* f = advance + done;
-    for (int32_t k = 0; k < n; k += 4) {
-      const __m128 e = _mm_add_ps(_mm_loadu_ps(p + k), _mm_loadu_ps(a + k));
-      const __m128d x0 = Held(_mm_mul_pd(_mm_cvtps_pd(e), position));
-      const __m128d x1 = Held(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(e, e)), position));
-      const __m128d g0 = StepOf(x0);
-      const __m128d g1 = StepOf(x1);
-      _mm_storeu_pd(f + k, _mm_sub_pd(x0, g0));
-      _mm_storeu_pd(f + k + 2, _mm_sub_pd(x1, g1));
-      const __m128i steps = _mm_unpacklo_epi64(_mm_cvttpd_epi32(g0), _mm_cvttpd_epi32(g1));
-      _mm_store_si128(reinterpret_cast<__m128i*>(offset + k), _mm_slli_epi32(steps, 4));
-    }
-    const auto two = [&](int32_t k) {
-      const __m128d first = _mm_load_pd(reinterpret_cast<const double*>(table + offset[k]));
-      const __m128d second = _mm_load_pd(reinterpret_cast<const double*>(table + offset[k + 1]));
-      return OnSegments(_mm_loadu_pd(f + k), _mm_unpacklo_pd(first, second),
-                        _mm_unpackhi_pd(first, second), scales);
-    };
-    for (int32_t k = 0; k < n; k += 4) {
-      const __m128 r = _mm_movelh_ps(two(k), two(k + 2));
-      _mm_storeu_ps(inc + done + k, r);
-      StoreAdvance(f + k, r, unit);
-      peak = _mm_max_ps(peak, r);
-    }
+  for (int32_t k = 0; k < n; k += 4) {
+    const __m128 e = _mm_add_ps(_mm_loadu_ps(pitch + k), _mm_loadu_ps(adjust + k));
+    const __m128d x0 = Held(_mm_mul_pd(_mm_cvtps_pd(e), position));
+    const __m128d x1 = Held(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(e, e)), position));
+    const __m128d g0 = StepOf(x0);
+    const __m128d g1 = StepOf(x1);
+    _mm_storeu_pd(fraction + k, _mm_sub_pd(x0, g0));
+    _mm_storeu_pd(fraction + k + 2, _mm_sub_pd(x1, g1));
+    const __m128i steps = _mm_unpacklo_epi64(_mm_cvttpd_epi32(g0), _mm_cvttpd_epi32(g1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(offset + k), _mm_slli_epi32(steps, 4));
   }
-  return LargestLane(peak);
+}
+
+inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, int32_t n,
+                           double scale, double unit) {
+  const char* table = reinterpret_cast<const char*>(g_pitch_tables.step - OCTAVE_STEP_LOW);
+  const __m128d scales = _mm_set1_pd(scale);
+  const auto two = [&](int32_t k) {
+    const __m128d first = _mm_load_pd(reinterpret_cast<const double*>(table + offset[k]));
+    const __m128d second = _mm_load_pd(reinterpret_cast<const double*>(table + offset[k + 1]));
+    return OnSegments(_mm_loadu_pd(advance + k), _mm_unpacklo_pd(first, second),
+                      _mm_unpackhi_pd(first, second), scales);
+  };
+  __m128 peak = _mm_setzero_ps();
+  for (int32_t k = 0; k < n; k += 4) {
+    const __m128 r = _mm_movelh_ps(two(k), two(k + 2));
+    _mm_storeu_ps(inc + k, r);
+    StoreAdvance(advance + k, r, unit);
+    peak = _mm_max_ps(peak, r);
+  }
+  return peak;
 }
 
 }  // namespace sse2
@@ -113,58 +102,52 @@ inline void StoreAdvance(double* to, __m128 inc, double unit) {
   _mm256_storeu_pd(to, _mm256_mul_pd(_mm256_cvtps_pd(inc), _mm256_set1_pd(unit)));
 }
 
-inline float LookUpFours(const float* pitch, const float* adjust, float* inc, double* advance,
-                         int32_t count, double scale, double unit);
-
 #include "octave_four.inc"
 
-// As the SSE2 passes, four lanes wide, with the floor in one instruction.
-inline float LookUpFours(const float* pitch, const float* adjust, float* inc, double* advance,
-                         int32_t count, double scale, double unit) {
-  const char* table = reinterpret_cast<const char*>(g_pitch_tables.step - OCTAVE_STEP_LOW);
+// As on SSE2, four lanes wide, with the floor in one instruction.
+inline void FindSteps(const float* pitch, const float* adjust, double* fraction, int32_t* offset,
+                      int32_t n) {
   const __m256d position = _mm256_set1_pd(2560.0);
   const __m256d low = _mm256_set1_pd(OCTAVE_POSITION_LOW);
   const __m256d high = _mm256_set1_pd(OCTAVE_POSITION_HIGH);
   const __m256d first_step = _mm256_set1_pd(OCTAVE_STEP_LOW);
   const __m256d last_step = _mm256_set1_pd(OCTAVE_STEP_HIGH);
-  const __m256d scales = _mm256_set1_pd(scale);
-  __m128 peak = _mm_setzero_ps();
-  alignas(16) int32_t offset[LOOKUP_PASS];
-  for (int32_t done = 0; done < count; done += LOOKUP_PASS) {
-    const int32_t n = count - done < LOOKUP_PASS ? count - done : LOOKUP_PASS;
-    const float* p = pitch + done;
-    const float* a = adjust + done;
-    double* f = advance + done;
-    for (int32_t k = 0; k < n; k += 4) {
-      const __m128 e = _mm_add_ps(_mm_loadu_ps(p + k), _mm_loadu_ps(a + k));
-      // Held as Held does it, NaN low. The step is the floor of the position
-      // held inside the steps, which is the held floor, one rounding later.
-      const __m256d raw = _mm256_mul_pd(_mm256_cvtps_pd(e), position);
-      const __m256d x = _mm256_min_pd(_mm256_max_pd(raw, low), high);
-      const __m256d g = _mm256_round_pd(_mm256_min_pd(_mm256_max_pd(raw, first_step), last_step),
-                                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-      _mm256_storeu_pd(f + k, _mm256_sub_pd(x, g));
-      _mm_store_si128(reinterpret_cast<__m128i*>(offset + k),
-                      _mm_slli_epi32(_mm256_cvttpd_epi32(g), 4));
-    }
-    const auto segment = [&](int32_t k) {
-      return _mm_load_pd(reinterpret_cast<const double*>(table + offset[k]));
-    };
-    for (int32_t k = 0; k < n; k += 4) {
-      const __m256d first =
-          _mm256_insertf128_pd(_mm256_castpd128_pd256(segment(k)), segment(k + 2), 1);
-      const __m256d second =
-          _mm256_insertf128_pd(_mm256_castpd128_pd256(segment(k + 1)), segment(k + 3), 1);
-      const __m256d slope = _mm256_unpacklo_pd(first, second);
-      const __m256d value = _mm256_unpackhi_pd(first, second);
-      const __m128 r = _mm256_cvtpd_ps(_mm256_mul_pd(
-          _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(f + k), slope), value), scales));
-      _mm_storeu_ps(inc + done + k, r);
-      StoreAdvance(f + k, r, unit);
-      peak = _mm_max_ps(peak, r);
-    }
+  for (int32_t k = 0; k < n; k += 4) {
+    const __m128 e = _mm_add_ps(_mm_loadu_ps(pitch + k), _mm_loadu_ps(adjust + k));
+    // Held as Held does it, NaN low. The step is the floor of the position
+    // held inside the steps, which is the held floor, one rounding later.
+    const __m256d raw = _mm256_mul_pd(_mm256_cvtps_pd(e), position);
+    const __m256d x = _mm256_min_pd(_mm256_max_pd(raw, low), high);
+    const __m256d g = _mm256_round_pd(_mm256_min_pd(_mm256_max_pd(raw, first_step), last_step),
+                                      _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    _mm256_storeu_pd(fraction + k, _mm256_sub_pd(x, g));
+    _mm_store_si128(reinterpret_cast<__m128i*>(offset + k),
+                    _mm_slli_epi32(_mm256_cvttpd_epi32(g), 4));
   }
-  return LargestLane(peak);
+}
+
+inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, int32_t n,
+                           double scale, double unit) {
+  const char* table = reinterpret_cast<const char*>(g_pitch_tables.step - OCTAVE_STEP_LOW);
+  const __m256d scales = _mm256_set1_pd(scale);
+  const auto segment = [&](int32_t k) {
+    return _mm_load_pd(reinterpret_cast<const double*>(table + offset[k]));
+  };
+  __m128 peak = _mm_setzero_ps();
+  for (int32_t k = 0; k < n; k += 4) {
+    const __m256d first =
+        _mm256_insertf128_pd(_mm256_castpd128_pd256(segment(k)), segment(k + 2), 1);
+    const __m256d second =
+        _mm256_insertf128_pd(_mm256_castpd128_pd256(segment(k + 1)), segment(k + 3), 1);
+    const __m256d slope = _mm256_unpacklo_pd(first, second);
+    const __m256d value = _mm256_unpackhi_pd(first, second);
+    const __m128 r = _mm256_cvtpd_ps(_mm256_mul_pd(
+        _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(advance + k), slope), value), scales));
+    _mm_storeu_ps(inc + k, r);
+    StoreAdvance(advance + k, r, unit);
+    peak = _mm_max_ps(peak, r);
+  }
+  return peak;
 }
 
 }  // namespace avx
