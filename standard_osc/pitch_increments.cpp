@@ -6,7 +6,7 @@
 
 #include "pitch.h"
 
-static_assert(sizeof(StepSegment) == 16, "the step offsets count 16 bytes a segment");
+static_assert(sizeof(StepSegment) == 16, "the step keys count 16 bytes a segment");
 
 namespace sse2 {
 
@@ -40,6 +40,7 @@ inline void StoreAdvance(double* to, __m128 inc, double unit) {
 inline void FindSteps(const float* pitch, const float* adjust, double* fraction, int32_t* offset,
                       int32_t n) {
   const __m128d position = _mm_set1_pd(2560.0);
+  const __m128d keys = _mm_set1_pd(STEP_KEY);
   for (int32_t k = 0; k < n; k += 4) {
     const __m128 e = _mm_add_ps(_mm_loadu_ps(pitch + k), _mm_loadu_ps(adjust + k));
     const __m128d x0 = Held(_mm_mul_pd(_mm_cvtps_pd(e), position));
@@ -48,8 +49,8 @@ inline void FindSteps(const float* pitch, const float* adjust, double* fraction,
     const __m128d g1 = StepOf(x1);
     _mm_storeu_pd(fraction + k, _mm_sub_pd(x0, g0));
     _mm_storeu_pd(fraction + k + 2, _mm_sub_pd(x1, g1));
-    const __m128i steps = _mm_unpacklo_epi64(_mm_cvttpd_epi32(g0), _mm_cvttpd_epi32(g1));
-    _mm_store_si128(reinterpret_cast<__m128i*>(offset + k), _mm_slli_epi32(steps, 4));
+    _mm_store_pd(reinterpret_cast<double*>(offset + 2 * k), _mm_add_pd(g0, keys));
+    _mm_store_pd(reinterpret_cast<double*>(offset + 2 * k + 4), _mm_add_pd(g1, keys));
   }
 }
 
@@ -58,8 +59,8 @@ inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, i
   const char* table = reinterpret_cast<const char*>(g_pitch_tables.step - OCTAVE_STEP_LOW);
   const __m128d scales = _mm_set1_pd(scale);
   const auto two = [&](int32_t k) {
-    const __m128d first = _mm_load_pd(reinterpret_cast<const double*>(table + offset[k]));
-    const __m128d second = _mm_load_pd(reinterpret_cast<const double*>(table + offset[k + 1]));
+    const __m128d first = _mm_load_pd(reinterpret_cast<const double*>(table + offset[2 * k]));
+    const __m128d second = _mm_load_pd(reinterpret_cast<const double*>(table + offset[2 * k + 2]));
     return OnSegments(_mm_loadu_pd(advance + k), _mm_unpacklo_pd(first, second),
                       _mm_unpackhi_pd(first, second), scales);
   };
@@ -112,6 +113,7 @@ inline void FindSteps(const float* pitch, const float* adjust, double* fraction,
   const __m256d high = _mm256_set1_pd(OCTAVE_POSITION_HIGH);
   const __m256d first_step = _mm256_set1_pd(OCTAVE_STEP_LOW);
   const __m256d last_step = _mm256_set1_pd(OCTAVE_STEP_HIGH);
+  const __m256d keys = _mm256_set1_pd(STEP_KEY);
   for (int32_t k = 0; k < n; k += 4) {
     const __m128 e = _mm_add_ps(_mm_loadu_ps(pitch + k), _mm_loadu_ps(adjust + k));
     // Held as Held does it, NaN low. The step is the floor of the position
@@ -121,8 +123,7 @@ inline void FindSteps(const float* pitch, const float* adjust, double* fraction,
     const __m256d g = _mm256_round_pd(_mm256_min_pd(_mm256_max_pd(raw, first_step), last_step),
                                       _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     _mm256_storeu_pd(fraction + k, _mm256_sub_pd(x, g));
-    _mm_store_si128(reinterpret_cast<__m128i*>(offset + k),
-                    _mm_slli_epi32(_mm256_cvttpd_epi32(g), 4));
+    _mm256_store_pd(reinterpret_cast<double*>(offset + 2 * k), _mm256_add_pd(g, keys));
   }
 }
 
@@ -131,7 +132,7 @@ inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, i
   const char* table = reinterpret_cast<const char*>(g_pitch_tables.step - OCTAVE_STEP_LOW);
   const __m256d scales = _mm256_set1_pd(scale);
   const auto segment = [&](int32_t k) {
-    return _mm_load_pd(reinterpret_cast<const double*>(table + offset[k]));
+    return _mm_load_pd(reinterpret_cast<const double*>(table + offset[2 * k]));
   };
   __m128 peak = _mm_setzero_ps();
   for (int32_t k = 0; k < n; k += 4) {
