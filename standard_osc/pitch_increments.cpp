@@ -54,6 +54,7 @@ inline void FindSteps(const float* pitch, const float* adjust, double* fraction,
   }
 }
 
+template <bool SCALED>
 inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, int32_t n,
                            double scale, double unit) {
   const char* table = reinterpret_cast<const char*>(g_pitch_tables.step - OCTAVE_STEP_LOW);
@@ -61,8 +62,10 @@ inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, i
   const auto two = [&](int32_t k) {
     const __m128d first = _mm_load_pd(reinterpret_cast<const double*>(table + offset[2 * k]));
     const __m128d second = _mm_load_pd(reinterpret_cast<const double*>(table + offset[2 * k + 2]));
-    return OnSegments(_mm_loadu_pd(advance + k), _mm_unpacklo_pd(first, second),
-                      _mm_unpackhi_pd(first, second), scales);
+    const __m128d on =
+        _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(advance + k), _mm_unpacklo_pd(first, second)),
+                   _mm_unpackhi_pd(first, second));
+    return _mm_cvtpd_ps(SCALED ? _mm_mul_pd(on, scales) : on);
   };
   __m128 peak = _mm_setzero_ps();
   for (int32_t k = 0; k < n; k += 4) {
@@ -127,6 +130,7 @@ inline void FindSteps(const float* pitch, const float* adjust, double* fraction,
   }
 }
 
+template <bool SCALED>
 inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, int32_t n,
                            double scale, double unit) {
   const char* table = reinterpret_cast<const char*>(g_pitch_tables.step - OCTAVE_STEP_LOW);
@@ -142,8 +146,8 @@ inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, i
         _mm256_insertf128_pd(_mm256_castpd128_pd256(segment(k + 1)), segment(k + 3), 1);
     const __m256d slope = _mm256_unpacklo_pd(first, second);
     const __m256d value = _mm256_unpackhi_pd(first, second);
-    const __m128 r = _mm256_cvtpd_ps(_mm256_mul_pd(
-        _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(advance + k), slope), value), scales));
+    const __m256d on = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(advance + k), slope), value);
+    const __m128 r = _mm256_cvtpd_ps(SCALED ? _mm256_mul_pd(on, scales) : on);
     _mm_storeu_ps(inc + k, r);
     StoreAdvance(advance + k, r, unit);
     peak = _mm_max_ps(peak, r);
