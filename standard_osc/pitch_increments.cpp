@@ -70,8 +70,7 @@ inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, i
   __m128 peak = _mm_setzero_ps();
   for (int32_t k = 0; k < n; k += 4) {
     const __m128 r = _mm_movelh_ps(two(k), two(k + 2));
-    _mm_storeu_ps(inc + k, r);
-    StoreAdvance(advance + k, r, unit);
+    StoreFour(inc + k, advance + k, r, unit);
     peak = _mm_max_ps(peak, r);
   }
   return peak;
@@ -148,8 +147,7 @@ inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, i
     const __m256d value = _mm256_unpackhi_pd(first, second);
     const __m256d on = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(advance + k), slope), value);
     const __m128 r = _mm256_cvtpd_ps(SCALED ? _mm256_mul_pd(on, scales) : on);
-    _mm_storeu_ps(inc + k, r);
-    StoreAdvance(advance + k, r, unit);
+    StoreFour(inc + k, advance + k, r, unit);
     peak = _mm_max_ps(peak, r);
   }
   return peak;
