@@ -57,11 +57,10 @@ inline void FindSteps(const float* pitch, const float* adjust, double* fraction,
 template <bool SCALED>
 inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, int32_t n,
                            double scale, double unit) {
-  const char* table = reinterpret_cast<const char*>(g_pitch_tables.step - OCTAVE_STEP_LOW);
   const __m128d scales = _mm_set1_pd(scale);
   const auto two = [&](int32_t k) {
-    const __m128d first = _mm_load_pd(reinterpret_cast<const double*>(table + offset[2 * k]));
-    const __m128d second = _mm_load_pd(reinterpret_cast<const double*>(table + offset[2 * k + 2]));
+    const __m128d first = SegmentOf(offset, k);
+    const __m128d second = SegmentOf(offset, k + 1);
     const __m128d on =
         _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(advance + k), _mm_unpacklo_pd(first, second)),
                    _mm_unpackhi_pd(first, second));
@@ -132,11 +131,8 @@ inline void FindSteps(const float* pitch, const float* adjust, double* fraction,
 template <bool SCALED>
 inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, int32_t n,
                            double scale, double unit) {
-  const char* table = reinterpret_cast<const char*>(g_pitch_tables.step - OCTAVE_STEP_LOW);
   const __m256d scales = _mm256_set1_pd(scale);
-  const auto segment = [&](int32_t k) {
-    return _mm_load_pd(reinterpret_cast<const double*>(table + offset[2 * k]));
-  };
+  const auto segment = [offset](int32_t k) { return SegmentOf(offset, k); };
   __m128 peak = _mm_setzero_ps();
   for (int32_t k = 0; k < n; k += 4) {
     const __m256d first =
