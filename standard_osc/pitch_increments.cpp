@@ -156,19 +156,6 @@ inline __m128 ReadSegments(const int32_t* offset, double* advance, float* inc, i
 #pragma GCC pop_options
 #endif
 
-namespace {
-
-// Once per process, before any call: whether the processor and the system
-// run AVX.
-const bool g_avx = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx") != 0;
-}();
-
-}  // namespace
-
-bool AvxAvailable() { return g_avx; }
-
 IncrementSpan OctaveIncrementsDown(const float* pitch, const float* adjust, float* inc,
                                    double* advance, int32_t count, double scale, double unit,
                                    Vectors vectors) {
@@ -179,8 +166,7 @@ IncrementSpan OctaveIncrementsDown(const float* pitch, const float* adjust, floa
 
 IncrementSpan OctaveIncrementsDown(const float* pitch, const float* adjust, float* inc,
                                    double* advance, int32_t count, double scale, double unit) {
-  return OctaveIncrementsDown(pitch, adjust, inc, advance, count, scale, unit,
-                              g_avx ? Vectors::AVX : Vectors::SSE2);
+  return OctaveIncrementsDown(pitch, adjust, inc, advance, count, scale, unit, ChosenVectors());
 }
 
 // Four at a time, the rest one by one; sums the magnitudes per lane and

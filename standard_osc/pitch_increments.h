@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "vectors.h"
+
 // What the sample loop needs to know of a call's increments before it runs.
 struct IncrementSpan {
   // At least the sum of |inc[k]|: how far the position can travel in the
@@ -16,15 +18,9 @@ struct IncrementSpan {
   bool forward;
 };
 
-// The vector instructions a conversion runs on. Both give the same bits.
-enum class Vectors { SSE2, AVX };
-
-// Whether this processor and system run AVX.
-bool AvxAvailable();
-
 // inc[k] = float(OctaveIncrement<DOWN>(pitch[k] + adjust[k]) * scale), scale a
-// power of two (1 for cycles, the table length for table samples), on AVX
-// where there is AVX; and advance[k] = inc[k] * unit as a double, unit a
+// power of two (1 for cycles, the table length for table samples), on the
+// chosen vectors; and advance[k] = inc[k] * unit as a double, unit a
 // power of two: what the sample loop adds, in its own unit, widened here
 // four at a time. travel (in the unit of inc) is at least the sum of the
 // increments and at most about 1 % above count times the largest of them:

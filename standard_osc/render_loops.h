@@ -3,12 +3,12 @@
 // per call shows of its positions: the checked one reads through Lookup,
 // which brings any position back into the 32-bit range first; inside that
 // range LookupInRange needs no check; and positions that also never go below
-// zero floor by truncation alone. In those two the lookups of two samples run
-// side by side in SSE2 registers, while the position still advances one
-// addition at a time.
+// zero floor by truncation alone. In those two the lookups of several samples
+// run side by side, two in SSE2 registers or four in AVX ones, while the
+// position still advances one addition at a time.
 #pragma once
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 #include "fast_math.h"
 #include "table_lookup.h"
+#include "vectors.h"
 
 constexpr double CYCLE = TABLE_CYCLE;
 
@@ -35,46 +36,6 @@ inline double Read(const float* table, double position) {
   } else {
     return LookupNonNegative(table, position);
   }
-}
-
-// Two samples' reads at positions q (low lane first); only for the bounded
-// reaches.
-template <Reach REACH>
-inline __m128d ReadTwo(const float* table, __m128d q) {
-  static_assert(REACH != Reach::ANY, "positions must be bounded");
-  return LookupTwo<REACH == Reach::FORWARD>(table, q);
-}
-
-// The running value at samples k and k + 1 side by side (low lane first),
-// advanced past both one addition at a time.
-template <class Step>
-inline __m128d AdvanceTwo(double& x, const Step& step, int32_t k) {
-  const double first = x;
-  x += step(k);
-  const __m128d both = _mm_set_pd(x, first);
-  x += step(k + 1);
-  return both;
-}
-
-// Runs samples 0 .. count - 1: two at a time through `two` where the reach
-// allows paired lookups, the rest one by one through `one`. `two` takes its
-// index as auto, so that it is compiled only for the reaches that call it.
-template <Reach REACH, class Two, class One>
-inline void InPairs(int32_t count, Two two, One one) {
-  int32_t k = 0;
-  if constexpr (REACH != Reach::ANY)
-    for (; k + 2 <= count; k += 2) two(k);
-  for (; k < count; ++k) one(k);
-}
-
-// Two widths as doubles.
-inline __m128d WidthTwo(const float* width) {
-  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(width))));
-}
-
-// Two output samples, each rounded once.
-inline void StoreTwo(float* out, __m128d v) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_castps_si128(_mm_cvtpd_ps(v)));
 }
 
 // What a call's width samples allow the loops that add them to a position.
@@ -129,62 +90,6 @@ inline double RunAt(Reach reach, Loop loop) {
   return loop(std::integral_constant<Reach, Reach::ANY>());
 }
 
-// The two loops that read a width per sample are kept out of line: inside the
-// kernel around them the compiler ran short of registers and reloaded
-// pointers from the stack on every sample.
-
-// Pulse: the waveform at the width ahead of the position minus the waveform
-// at the position. Positions in table samples; returns the position after.
-template <Reach REACH, class Step>
-__attribute__((noinline)) double RenderPulse(const float* table, const float* width, float* out,
-                                             int32_t count, double q, Step step) {
-  const __m128d cycle = _mm_set1_pd(CYCLE);
-  InPairs<REACH>(
-      count,
-      [&](auto k) {
-        const __m128d here = AdvanceTwo(q, step, k);
-        const __m128d ahead = _mm_add_pd(_mm_mul_pd(WidthTwo(width + k), cycle), here);
-        StoreTwo(out + k, _mm_sub_pd(ReadTwo<REACH>(table, ahead), ReadTwo<REACH>(table, here)));
-      },
-      [&](int32_t k) {
-        out[k] =
-            static_cast<float>(Read<REACH>(table, width[k] * CYCLE + q) - Read<REACH>(table, q));
-        q += step(k);
-      });
-  return q;
-}
-
-// Phase modulation: the width added to the phase (in cycles) per sample.
-template <Reach REACH, class Step>
-__attribute__((noinline)) double RenderModulated(const float* table, const float* width, float* out,
-                                                 int32_t count, double p, Step step) {
-  const __m128d cycle = _mm_set1_pd(CYCLE);
-  InPairs<REACH>(
-      count,
-      [&](auto k) {
-        const __m128d phases = AdvanceTwo(p, step, k);
-        StoreTwo(out + k,
-                 ReadTwo<REACH>(table, _mm_mul_pd(_mm_add_pd(WidthTwo(width + k), phases), cycle)));
-      },
-      [&](int32_t k) {
-        out[k] = static_cast<float>(Read<REACH>(table, (width[k] + p) * CYCLE));
-        p += step(k);
-      });
-  return p;
-}
-
-// A constant offset, already in the position x, in table samples.
-template <Reach REACH, class Step>
-inline double RenderOffset(const float* table, float* out, int32_t count, double x, Step step) {
-  InPairs<REACH>(
-      count, [&](auto k) { StoreTwo(out + k, ReadTwo<REACH>(table, AdvanceTwo(x, step, k))); },
-      [&](int32_t k) {
-        out[k] = static_cast<float>(Read<REACH>(table, x));
-        x += step(k);
-      });
-  return x;
-}
-
 // How a call's table waveform advances: phase modulation in cycles, the
 // other forms in table samples; with a constant offset w the running value
 // is the phase plus w.
@@ -208,32 +113,97 @@ inline double PhaseAfter(const RenderForm& form, double x) {
   return Fraction(x / CYCLE - form.w);
 }
 
-// Samples 0 .. count - 1 from the running value x; returns the running value
-// after them. step(k) is the k-th advance, in the form's unit; the advances'
-// magnitudes sum to at most travel, and none is negative or NaN when forward
-// is set.
+// Two samples at a time.
+namespace sse2 {
+
+using Group = __m128d;
+constexpr int32_t LANES = 2;
+
+inline Group Splat(double v) { return _mm_set1_pd(v); }
+
+template <class Step>
+inline Group Advance(double& x, const Step& step, int32_t k) {
+  const double first = x;
+  x += step(k);
+  const Group both = _mm_set_pd(x, first);
+  x += step(k + 1);
+  return both;
+}
+
+template <Reach REACH>
+inline Group ReadGroup(const float* table, Group q) {
+  static_assert(REACH != Reach::ANY, "positions must be bounded");
+  return LookupTwo<REACH == Reach::FORWARD>(table, q);
+}
+
+inline Group WidthGroup(const float* width) {
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(width))));
+}
+
+inline void StoreGroup(float* out, Group v) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_castps_si128(_mm_cvtpd_ps(v)));
+}
+
+#include "render_forms.inc"
+
+}  // namespace sse2
+
+// Four samples at a time: AVX widens, narrows and converts four lanes in one
+// operation each, and those operations, not the additions, are what the
+// loops of two wait on.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx")
+// Left to itself, GCC pairs the position's additions into vector ones that
+// redo some of them and lengthen the chain from one group to the next.
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
+namespace avx {
+
+using Group = __m256d;
+constexpr int32_t LANES = 4;
+
+inline Group Splat(double v) { return _mm256_set1_pd(v); }
+
+template <class Step>
+inline Group Advance(double& x, const Step& step, int32_t k) {
+  const double x0 = x;
+  const double x1 = x0 + step(k);
+  const double x2 = x1 + step(k + 1);
+  const double x3 = x2 + step(k + 2);
+  x = x3 + step(k + 3);
+  return _mm256_set_m128d(_mm_set_pd(x3, x2), _mm_set_pd(x1, x0));
+}
+
+template <Reach REACH>
+inline Group ReadGroup(const float* table, Group q) {
+  static_assert(REACH != Reach::ANY, "positions must be bounded");
+  return LookupFour<REACH == Reach::FORWARD>(table, q);
+}
+
+inline Group WidthGroup(const float* width) { return _mm256_cvtps_pd(_mm_loadu_ps(width)); }
+
+inline void StoreGroup(float* out, Group v) { _mm_storeu_ps(out, _mm256_cvtpd_ps(v)); }
+
+#include "render_forms.inc"
+
+}  // namespace avx
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// Samples 0 .. count - 1 from the running value x, as render_forms.inc says,
+// on the chosen vectors.
 template <class Step>
 double RenderRun(const float* table, const RenderForm& form, double x, const float* width,
                  float* out, int32_t count, Step step, double travel, bool forward) {
-  if (form.pulse) {
-    const WidthSpan w = SpanOfWidths(width, count);
-    const Reach reach =
-        ReachOf(std::fabs(x) + travel < SAFE_POSITION && w.small, forward && x >= 0.0 && w.forward);
-    return RunAt(reach, [&](auto r) {
-      return RenderPulse<decltype(r)::value>(table, width, out, count, x, step);
-    });
-  }
-  if (form.modulated) {
-    const WidthSpan w = SpanOfWidths(width, count);
-    const Reach reach = ReachOf((std::fabs(x) + travel) * CYCLE < SAFE_POSITION && w.small,
-                                forward && x >= 0.0 && w.forward);
-    return RunAt(reach, [&](auto r) {
-      return RenderModulated<decltype(r)::value>(table, width, out, count, x, step);
-    });
-  }
-  const Reach reach = ReachOf(std::fabs(x) + travel < SAFE_POSITION, forward && x >= 0.0);
-  return RunAt(
-      reach, [&](auto r) { return RenderOffset<decltype(r)::value>(table, out, count, x, step); });
+  return ChosenVectors() == Vectors::AVX
+             ? avx::RenderRun(table, form, x, width, out, count, step, travel, forward)
+             : sse2::RenderRun(table, form, x, width, out, count, step, travel, forward);
 }
 
 // One whole call from the stored phase; returns the phase after it.

@@ -2,7 +2,7 @@
 // size, in doubles up to the caller's one rounding to the output.
 #pragma once
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -64,6 +64,40 @@ inline __m128d LookupTwo(const float* table, __m128d position) {
   const __m128d a = _mm_cvtps_pd(ab);
   const __m128d b = _mm_cvtps_pd(_mm_movehl_ps(ab, ab));
   return _mm_add_pd(a, _mm_mul_pd(f, _mm_sub_pd(b, a)));
+}
+
+// Four positions at once on AVX, lane by lane the arithmetic of LookupTwo.
+template <bool NON_NEGATIVE>
+__attribute__((target("avx"))) inline __m256d LookupFour(const float* table, __m256d position) {
+  __m128i i = _mm256_cvttpd_epi32(position);
+  __m256d start = _mm256_cvtepi32_pd(i);
+  if constexpr (!NON_NEGATIVE) {
+    // One step down where truncation went up, and the index with it.
+    const __m256d up = _mm256_cmp_pd(start, position, _CMP_GT_OS);
+    start = _mm256_sub_pd(start, _mm256_and_pd(up, _mm256_set1_pd(1.0)));
+    i = _mm256_cvttpd_epi32(start);
+  }
+  const __m256d f = _mm256_sub_pd(position, start);
+  alignas(16) int32_t j[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(j), _mm_and_si128(i, _mm_set1_epi32(TABLE_MASK)));
+  // The indices are read back from memory, which costs four loads. Left to
+  // itself the compiler takes them out of the register instead, with three
+  // shuffles on the port the conversions wait for: the loop of four then
+  // takes some 15 % longer.
+  asm("" : "+m"(j));
+  // Each lane's sample and the one after it, two lanes to a register (a0 b0
+  // a1 b1, a2 b2 a3 b3); the shuffles gather the four samples (a) and the
+  // four after them (b).
+  const auto pairs = [table](int32_t first, int32_t second) {
+    return _mm_castsi128_ps(
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + first)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + second))));
+  };
+  const __m128 low = pairs(j[0], j[1]);
+  const __m128 high = pairs(j[2], j[3]);
+  const __m256d a = _mm256_cvtps_pd(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m256d b = _mm256_cvtps_pd(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+  return _mm256_add_pd(a, _mm256_mul_pd(f, _mm256_sub_pd(b, a)));
 }
 
 inline double Lookup(const float* table, double position) {

@@ -20,7 +20,12 @@ enum Setup { BLOCK_PITCH, SAMPLE_PITCH, SYNCED, SYNCED_BLOCK, TOP_PITCH };
 // leave the 32-bit range within a few samples.
 constexpr float TOP = 7935.3f / 2560.0f;
 
-void Run(benchmark::State& state, Setup setup, int16_t waveform) {
+// On the process's own choice of vectors (AVX where there is AVX), or on the
+// SSE2 loops, to show what AVX is worth.
+void Run(benchmark::State& state, Setup setup, int16_t waveform,
+         Vectors vectors = ChosenVectors()) {
+  const Vectors chosen = ChosenVectors();
+  ChooseVectors(vectors);
   OscRig rig(BLOCK);
   rig.Open();
   rig.StartLinked(true);
@@ -42,6 +47,7 @@ void Run(benchmark::State& state, Setup setup, int16_t waveform) {
     record->process(record->object, 0, BLOCK);
     benchmark::DoNotOptimize(rig.Out()[BLOCK - 1]);
   }
+  ChooseVectors(chosen);
   // Seconds per sample (printed with its SI prefix, e.g. "60n" = 60 ns).
   state.counters["per_sample"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * BLOCK,
@@ -55,6 +61,10 @@ void BM_SamplePitchSaw(benchmark::State& s) { Run(s, SAMPLE_PITCH, 1); }
 void BM_SamplePitchPulseSaw(benchmark::State& s) { Run(s, SAMPLE_PITCH, 11); }
 void BM_SyncedSamplePitchSaw(benchmark::State& s) { Run(s, SYNCED, 1); }
 void BM_SyncedBlockPitchSaw(benchmark::State& s) { Run(s, SYNCED_BLOCK, 1); }
+void BM_BlockPitchSawSSE2(benchmark::State& s) { Run(s, BLOCK_PITCH, 1, Vectors::SSE2); }
+void BM_BlockPitchPulseSawSSE2(benchmark::State& s) { Run(s, BLOCK_PITCH, 11, Vectors::SSE2); }
+void BM_SamplePitchSawSSE2(benchmark::State& s) { Run(s, SAMPLE_PITCH, 1, Vectors::SSE2); }
+void BM_SamplePitchPulseSawSSE2(benchmark::State& s) { Run(s, SAMPLE_PITCH, 11, Vectors::SSE2); }
 void BM_BlockPitchNoise(benchmark::State& s) { Run(s, BLOCK_PITCH, 255); }
 void BM_TopPitchSaw(benchmark::State& s) { Run(s, TOP_PITCH, 1); }
 void BM_TopPitchPulseSaw(benchmark::State& s) { Run(s, TOP_PITCH, 11); }
@@ -159,6 +169,10 @@ BENCHMARK(BM_SamplePitchSaw);
 BENCHMARK(BM_SamplePitchPulseSaw);
 BENCHMARK(BM_SyncedSamplePitchSaw);
 BENCHMARK(BM_SyncedBlockPitchSaw);
+BENCHMARK(BM_BlockPitchSawSSE2);
+BENCHMARK(BM_BlockPitchPulseSawSSE2);
+BENCHMARK(BM_SamplePitchSawSSE2);
+BENCHMARK(BM_SamplePitchPulseSawSSE2);
 BENCHMARK(BM_BlockPitchNoise);
 BENCHMARK(BM_TopPitchSaw);
 BENCHMARK(BM_TopPitchPulseSaw);

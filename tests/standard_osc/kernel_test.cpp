@@ -724,46 +724,51 @@ TEST(Kernels, FarWidthsReadAsTheDefinitionSays) {
       {"one far sample", [](int32_t k) { return k == 100 ? 2.5e9f : 0.7f; }},
   };
   const float* saw50 = SubTable(1, 50);  // 440 Hz under a 22000 Hz limit
-  for (const Width& w : widths) {
-    for (bool pulse : {false, true}) {
-      for (bool per_sample : {false, true}) {
-        OscRig rig(BLOCK);
-        rig.Open();
-        rig.StartLinked(true);
-        rig.SetEnum(PIN_WAVEFORM, pulse ? 11 : 1);
-        rig.SetAudio(PIN_PHASE, w.at(0), PS_STREAMING);
-        if (per_sample) rig.SetAudio(PIN_PITCH, 0.5f, PS_STREAMING);
-        for (int32_t k = 0; k < BLOCK; ++k) {
-          rig.Buffer(PIN_PHASE)[k] = w.at(k);
-          if (per_sample) rig.Buffer(PIN_PITCH)[k] = 0.5f + 0.00001f * k;
+  for (Vectors vectors : VectorsHere()) {
+    const OnVectors on(vectors);
+    SCOPED_TRACE(NameOf(vectors));
+    for (const Width& w : widths) {
+      for (bool pulse : {false, true}) {
+        for (bool per_sample : {false, true}) {
+          OscRig rig(BLOCK);
+          rig.Open();
+          rig.StartLinked(true);
+          rig.SetEnum(PIN_WAVEFORM, pulse ? 11 : 1);
+          rig.SetAudio(PIN_PHASE, w.at(0), PS_STREAMING);
+          if (per_sample) rig.SetAudio(PIN_PITCH, 0.5f, PS_STREAMING);
+          for (int32_t k = 0; k < BLOCK; ++k) {
+            rig.Buffer(PIN_PHASE)[k] = w.at(k);
+            if (per_sample) rig.Buffer(PIN_PITCH)[k] = 0.5f + 0.00001f * k;
+          }
+          const double scale = pulse ? 1024.0 : 1.0;
+          std::vector<double> steps(BLOCK, rig.osc().Increment() * scale);
+          if (per_sample)
+            for (int32_t k = 0; k < BLOCK; ++k)
+              steps[k] =
+                  static_cast<float>(OctaveIncrement(0.5f + 0.00001f * k, Rounding::DOWN) * scale);
+          rig.Run(0, BLOCK);
+          const float* width = rig.Buffer(PIN_PHASE);
+          double x = 0.0;  // table samples for the pulse, cycles otherwise
+          for (int32_t k = 0; k < BLOCK; ++k) {
+            const float expected =
+                pulse ? static_cast<float>(Lookup(saw50, width[k] * 1024.0 + x) - Lookup(saw50, x))
+                      : static_cast<float>(Lookup(saw50, (width[k] + x) * 1024.0));
+            ASSERT_EQ(rig.Out()[k], expected)
+                << w.what << (pulse ? ", pulse" : ", plain")
+                << (per_sample ? ", per-sample pitch" : "") << ", sample " << k;
+            x += steps[k];
+          }
+          EXPECT_EQ(rig.osc().Phase(), Fract(pulse ? x / 1024.0 : x)) << w.what;
         }
-        const double scale = pulse ? 1024.0 : 1.0;
-        std::vector<double> steps(BLOCK, rig.osc().Increment() * scale);
-        if (per_sample)
-          for (int32_t k = 0; k < BLOCK; ++k)
-            steps[k] =
-                static_cast<float>(OctaveIncrement(0.5f + 0.00001f * k, Rounding::DOWN) * scale);
-        rig.Run(0, BLOCK);
-        const float* width = rig.Buffer(PIN_PHASE);
-        double x = 0.0;  // table samples for the pulse, cycles otherwise
-        for (int32_t k = 0; k < BLOCK; ++k) {
-          const float expected =
-              pulse ? static_cast<float>(Lookup(saw50, width[k] * 1024.0 + x) - Lookup(saw50, x))
-                    : static_cast<float>(Lookup(saw50, (width[k] + x) * 1024.0));
-          ASSERT_EQ(rig.Out()[k], expected)
-              << w.what << (pulse ? ", pulse" : ", plain")
-              << (per_sample ? ", per-sample pitch" : "") << ", sample " << k;
-          x += steps[k];
-        }
-        EXPECT_EQ(rig.osc().Phase(), Fract(pulse ? x / 1024.0 : x)) << w.what;
       }
     }
   }
 }
 
-// Every form of both kernels, call by call from the definition, bit for bit:
-// calls of odd and even lengths (the loops take two samples at a time and
-// finish the last one alone), and one long enough that the sample-pitch
+// Every form of both kernels on each processor's vectors, call by call from
+// the definition, bit for bit: calls of every length up to a group and a few
+// past one (the loops take two or four samples at a time and finish the rest
+// one by one), and one long enough that the sample-pitch
 // kernel converts it in several stretches, in each of the three ranges a
 // call's positions can keep to: at or above zero, below zero inside the
 // 32-bit range, and beyond it.
@@ -791,51 +796,54 @@ TEST(Kernels, EveryFormAndCallLengthMatchesTheDefinitionBitForBit) {
     return Fract(q / 1024 - w);
   };
   constexpr int32_t LONG_BLOCK = 1024;
-  const int32_t calls[] = {1, 2, 3, 5, 245, 700};
-  for (Form form : {Form::OFFSET, Form::PULSE, Form::MODULATED}) {
-    for (bool per_sample : {false, true}) {
-      for (float base : {0.25f, -0.3f, 3.0e6f}) {
-        SCOPED_TRACE(::testing::Message() << "form " << static_cast<int>(form) << ", per-sample "
-                                          << per_sample << ", width " << base);
-        OscRig rig(LONG_BLOCK);
-        rig.Open();
-        rig.StartLinked(true);
-        rig.SetEnum(PIN_WAVEFORM, form == Form::PULSE ? 11 : 1);
-        rig.SetAudio(PIN_PHASE, base, form == Form::OFFSET ? PS_ONE_CHANGE : PS_STREAMING);
-        if (per_sample) rig.SetAudio(PIN_PITCH, 0.5f, PS_STREAMING);
-        const auto pitch = [per_sample](int32_t k) {
-          return per_sample ? 0.5f + 0.0001f * k : 0.5f;
-        };
-        for (int32_t k = 0; k < LONG_BLOCK; ++k) {
-          rig.Buffer(PIN_PHASE)[k] = form == Form::OFFSET ? base : base + 0.001f * k;
-          rig.Buffer(PIN_PITCH)[k] = pitch(k);
-        }
-        double phase = 0.0;
-        int32_t start = 0;
-        for (int32_t count : calls) {
-          rig.Run(start, count);
-          const uint32_t harmonics =
-              HarmonicCount(22000.0f, LimitFrequency(pitch(start), PITCH_MODE_OCT), 512);
-          // What each kernel adds per sample: the block's increment, or the
-          // stored per-sample ones (cycles, times 1024 for a pulse).
-          const double unit = form == Form::MODULATED ? 1.0 : 1024.0;
-          std::vector<double> steps(count, rig.osc().Increment() * unit);
-          if (per_sample)
+  const int32_t calls[] = {1, 2, 3, 5, 6, 7, 245, 700};
+  for (Vectors vectors : VectorsHere())
+    for (Form form : {Form::OFFSET, Form::PULSE, Form::MODULATED}) {
+      for (bool per_sample : {false, true}) {
+        for (float base : {0.25f, -0.3f, 3.0e6f}) {
+          SCOPED_TRACE(::testing::Message()
+                       << NameOf(vectors) << ", form " << static_cast<int>(form) << ", per-sample "
+                       << per_sample << ", width " << base);
+          const OnVectors on(vectors);
+          OscRig rig(LONG_BLOCK);
+          rig.Open();
+          rig.StartLinked(true);
+          rig.SetEnum(PIN_WAVEFORM, form == Form::PULSE ? 11 : 1);
+          rig.SetAudio(PIN_PHASE, base, form == Form::OFFSET ? PS_ONE_CHANGE : PS_STREAMING);
+          if (per_sample) rig.SetAudio(PIN_PITCH, 0.5f, PS_STREAMING);
+          const auto pitch = [per_sample](int32_t k) {
+            return per_sample ? 0.5f + 0.0001f * k : 0.5f;
+          };
+          for (int32_t k = 0; k < LONG_BLOCK; ++k) {
+            rig.Buffer(PIN_PHASE)[k] = form == Form::OFFSET ? base : base + 0.001f * k;
+            rig.Buffer(PIN_PITCH)[k] = pitch(k);
+          }
+          double phase = 0.0;
+          int32_t start = 0;
+          for (int32_t count : calls) {
+            rig.Run(start, count);
+            const uint32_t harmonics =
+                HarmonicCount(22000.0f, LimitFrequency(pitch(start), PITCH_MODE_OCT), 512);
+            // What each kernel adds per sample: the block's increment, or the
+            // stored per-sample ones (cycles, times 1024 for a pulse).
+            const double unit = form == Form::MODULATED ? 1.0 : 1024.0;
+            std::vector<double> steps(count, rig.osc().Increment() * unit);
+            if (per_sample)
+              for (int32_t k = 0; k < count; ++k)
+                steps[k] = rig.Buffer(PIN_INCREMENTS)[k] * (form == Form::OFFSET ? 1024.0 : 1.0);
+            std::vector<float> expected(count);
+            phase = model(SubTable(1, harmonics), form, steps, rig.Buffer(PIN_PHASE) + start, count,
+                          phase, expected.data());
             for (int32_t k = 0; k < count; ++k)
-              steps[k] = rig.Buffer(PIN_INCREMENTS)[k] * (form == Form::OFFSET ? 1024.0 : 1.0);
-          std::vector<float> expected(count);
-          phase = model(SubTable(1, harmonics), form, steps, rig.Buffer(PIN_PHASE) + start, count,
-                        phase, expected.data());
-          for (int32_t k = 0; k < count; ++k)
-            ASSERT_EQ(FloatBits(rig.Out()[start + k]), FloatBits(expected[k]))
-                << "call from " << start << ", sample " << k << ": " << rig.Out()[start + k]
-                << " vs " << expected[k];
-          ASSERT_EQ(rig.osc().Phase(), phase) << "after the call from " << start;
-          start += count;
+              ASSERT_EQ(FloatBits(rig.Out()[start + k]), FloatBits(expected[k]))
+                  << "call from " << start << ", sample " << k << ": " << rig.Out()[start + k]
+                  << " vs " << expected[k];
+            ASSERT_EQ(rig.osc().Phase(), phase) << "after the call from " << start;
+            start += count;
+          }
         }
       }
     }
-  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "osc_rig.h"
 
+#include <cstdio>
+
 #include "wave_tables.h"
 
 namespace {
@@ -59,3 +61,16 @@ void OscRig::SetLink(int32_t value) {
   driver.SetInt(PIN_LINK, value);
   Deliver(PIN_LINK, PS_ONE_CHANGE);
 }
+
+std::vector<Vectors> VectorsHere() {
+  static const bool said = [] {
+    std::printf("[ vectors  ] compared on SSE2%s\n",
+                AvxAvailable() ? " and AVX" : " only: this processor has no AVX");
+    return true;
+  }();
+  (void)said;
+  if (AvxAvailable()) return {Vectors::SSE2, Vectors::AVX};
+  return {Vectors::SSE2};
+}
+
+const char* NameOf(Vectors v) { return v == Vectors::AVX ? "AVX" : "SSE2"; }

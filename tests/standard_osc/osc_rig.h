@@ -8,6 +8,7 @@
 
 #include "module_driver.h"
 #include "oscillator.h"
+#include "vectors.h"
 
 class OscRig {
  public:
@@ -53,3 +54,20 @@ template <void (Module::*F)(int32_t, int32_t)>
 SEProcessEntry EntryOf() {
   return ProcessOf<F>().function;
 }
+
+// The vector instructions this processor runs: SSE2, and AVX where there is
+// AVX. What is built for each is compared on each; the log says which ran.
+std::vector<Vectors> VectorsHere();
+const char* NameOf(Vectors v);
+
+// The process functions run on the given vectors while this lives.
+class OnVectors {
+ public:
+  explicit OnVectors(Vectors v) : m_before(ChosenVectors()) { ChooseVectors(v); }
+  ~OnVectors() { ChooseVectors(m_before); }
+  OnVectors(const OnVectors&) = delete;
+  OnVectors& operator=(const OnVectors&) = delete;
+
+ private:
+  Vectors m_before;
+};

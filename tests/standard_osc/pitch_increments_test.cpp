@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "osc_rig.h"
 #include "pitch.h"
 #include "se_bits.h"
 
@@ -61,21 +62,6 @@ class PitchIncrements : public ::testing::Test {
  protected:
   void SetUp() override { BuildPitchTables(44100.0f); }
 };
-
-// The octave conversion is built for SSE2 and for AVX; each is compared where
-// this processor runs it, and the log says which ran.
-std::vector<Vectors> VectorsHere() {
-  static const bool said = [] {
-    std::printf("[ vectors  ] octave conversions compared on SSE2%s\n",
-                AvxAvailable() ? " and AVX" : " only: this processor has no AVX");
-    return true;
-  }();
-  (void)said;
-  if (AvxAvailable()) return {Vectors::SSE2, Vectors::AVX};
-  return {Vectors::SSE2};
-}
-
-const char* NameOf(Vectors v) { return v == Vectors::AVX ? "AVX" : "SSE2"; }
 
 // What the sample loop reads: each stored increment widened and times unit,
 // exactly.
