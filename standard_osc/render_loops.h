@@ -113,8 +113,8 @@ inline double PhaseAfter(const RenderForm& form, double x) {
   return Fraction(x / CYCLE - form.w);
 }
 
-// Two samples at a time.
-namespace sse2 {
+// Two samples at a time, on SSE2.
+namespace pairs {
 
 using Group = __m128d;
 constexpr int32_t LANES = 2;
@@ -146,11 +146,11 @@ inline void StoreGroup(float* out, Group v) {
 
 #include "render_forms.inc"
 
-}  // namespace sse2
+}  // namespace pairs
 
-// Four samples at a time: AVX widens, narrows and converts four lanes in one
-// operation each, and those operations, not the additions, are what the
-// loops of two wait on.
+// Four samples at a time, on AVX, which widens, narrows and converts four
+// lanes in one operation each: those operations, not the additions, are what
+// the loops of two wait on.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
 #else
@@ -160,7 +160,7 @@ inline void StoreGroup(float* out, Group v) {
 // redo some of them and lengthen the chain from one group to the next.
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
-namespace avx {
+namespace fours {
 
 using Group = __m256d;
 constexpr int32_t LANES = 4;
@@ -189,7 +189,7 @@ inline void StoreGroup(float* out, Group v) { _mm_storeu_ps(out, _mm256_cvtpd_ps
 
 #include "render_forms.inc"
 
-}  // namespace avx
+}  // namespace fours
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -202,8 +202,8 @@ template <class Step>
 double RenderRun(const float* table, const RenderForm& form, double x, const float* width,
                  float* out, int32_t count, Step step, double travel, bool forward) {
   return ChosenVectors() == Vectors::AVX
-             ? avx::RenderRun(table, form, x, width, out, count, step, travel, forward)
-             : sse2::RenderRun(table, form, x, width, out, count, step, travel, forward);
+             ? fours::RenderRun(table, form, x, width, out, count, step, travel, forward)
+             : pairs::RenderRun(table, form, x, width, out, count, step, travel, forward);
 }
 
 // One whole call from the stored phase; returns the phase after it.

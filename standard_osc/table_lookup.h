@@ -88,13 +88,13 @@ __attribute__((target("avx"))) inline __m256d LookupFour(const float* table, __m
   // Each lane's sample and the one after it, two lanes to a register (a0 b0
   // a1 b1, a2 b2 a3 b3); the shuffles gather the four samples (a) and the
   // four after them (b).
-  const auto pairs = [table](int32_t first, int32_t second) {
+  const auto two_lanes = [table](int32_t first, int32_t second) {
     return _mm_castsi128_ps(
         _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + first)),
                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + second))));
   };
-  const __m128 low = pairs(j[0], j[1]);
-  const __m128 high = pairs(j[2], j[3]);
+  const __m128 low = two_lanes(j[0], j[1]);
+  const __m128 high = two_lanes(j[2], j[3]);
   const __m256d a = _mm256_cvtps_pd(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
   const __m256d b = _mm256_cvtps_pd(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
   return _mm256_add_pd(a, _mm256_mul_pd(f, _mm256_sub_pd(b, a)));
