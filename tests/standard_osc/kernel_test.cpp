@@ -768,10 +768,10 @@ TEST(Kernels, FarWidthsReadAsTheDefinitionSays) {
 // Every form of both kernels on each processor's vectors, call by call from
 // the definition, bit for bit: calls of every length up to a group and a few
 // past one (the loops take two or four samples at a time and finish the rest
-// one by one), and one long enough that the sample-pitch
-// kernel converts it in several stretches, in each of the three ranges a
-// call's positions can keep to: at or above zero, below zero inside the
-// 32-bit range, and beyond it.
+// one by one), and one long enough that the sample-pitch kernel converts it
+// in several stretches, in each of the three ranges a call's positions can
+// keep to: at or above zero, below zero inside the 32-bit range, and beyond
+// it.
 TEST(Kernels, EveryFormAndCallLengthMatchesTheDefinitionBitForBit) {
   enum class Form { OFFSET, PULSE, MODULATED };
   // One call from the definition; steps in table samples, in cycles for the
@@ -797,14 +797,14 @@ TEST(Kernels, EveryFormAndCallLengthMatchesTheDefinitionBitForBit) {
   };
   constexpr int32_t LONG_BLOCK = 1024;
   const int32_t calls[] = {1, 2, 3, 5, 6, 7, 245, 700};
-  for (Vectors vectors : VectorsHere())
+  for (Vectors vectors : VectorsHere()) {
+    const OnVectors on(vectors);
+    SCOPED_TRACE(NameOf(vectors));
     for (Form form : {Form::OFFSET, Form::PULSE, Form::MODULATED}) {
       for (bool per_sample : {false, true}) {
         for (float base : {0.25f, -0.3f, 3.0e6f}) {
-          SCOPED_TRACE(::testing::Message()
-                       << NameOf(vectors) << ", form " << static_cast<int>(form) << ", per-sample "
-                       << per_sample << ", width " << base);
-          const OnVectors on(vectors);
+          SCOPED_TRACE(::testing::Message() << "form " << static_cast<int>(form) << ", per-sample "
+                                            << per_sample << ", width " << base);
           OscRig rig(LONG_BLOCK);
           rig.Open();
           rig.StartLinked(true);
@@ -844,6 +844,7 @@ TEST(Kernels, EveryFormAndCallLengthMatchesTheDefinitionBitForBit) {
         }
       }
     }
+  }
 }
 
 }  // namespace
